@@ -1,0 +1,109 @@
+#pragma once
+// The seams between the engine and the machine: what a backend draws, plays and opens. The
+// headless backend records; the SDL/OpenAL backend makes it real. Game code never sees these.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/AudioClip.h"
+#include "platform/Image.h"
+#include "platform/Types.h"
+
+// ---- Drawing -------------------------------------------------------------------------------
+// Coordinates of a draw list are logical screen pixels, 720 x 1280, origin at the top-left,
+// y down (the backend scales them to the window).
+constexpr int kLogicalWidth = 720;
+constexpr int kLogicalHeight = 1280;
+
+enum class BlendMode { Alpha, Additive };
+
+struct DrawVertex {
+    float x, y;
+    float u, v;
+    Color color;  // straight (not premultiplied) alpha, 0 to 1
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct TextDraw {
+    std::string text;
+    float x, y;           // centre of the text box
+    float width, height;  // the box; text is aligned in it horizontally and centred vertically
+    float size;           // font size in logical pixels
+    float rotation = 0;   // degrees, counter-clockwise on screen
+    TextAlign align = TextAlign::Center;
+    Color color;
+    bool bold = true;
+};
+
+struct DrawCommand {
+    enum class Kind { Triangles, Text } kind = Kind::Triangles;
+    ImagePtr texture;  // null: untextured (vertex colours only)
+    BlendMode blend = BlendMode::Alpha;
+    std::vector<DrawVertex> vertices;  // three per triangle
+    TextDraw text;                     // for Kind::Text
+};
+
+struct DrawList {
+    Color clearColor = Color::black();
+    std::vector<DrawCommand> commands;
+    void clear() { commands.clear(); }
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual void render(const DrawList& list) = 0;
+    // Writes the last rendered frame as a PNG; false (and an error line) when it cannot.
+    virtual bool screenshot(const std::string& path) = 0;
+};
+
+// ---- Sound ---------------------------------------------------------------------------------
+// A voice is one playing sound. Ids are never reused within a run.
+using VoiceId = std::uint64_t;
+
+struct VoiceParams {
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool mute = false;
+};
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual VoiceId start(const AudioClipPtr& clip, const VoiceParams& params) = 0;
+    virtual void update(VoiceId id, const VoiceParams& params) = 0;
+    virtual void stop(VoiceId id) = 0;
+    virtual void pause(VoiceId id) = 0;
+    virtual void resume(VoiceId id) = 0;
+    virtual bool playing(VoiceId id) = 0;  // false once it ended, was stopped or never existed
+    // Game time moves on by dt seconds (the headless backend ends voices by it).
+    virtual void advance(float dt) { (void)dt; }
+};
+
+// ---- Links ---------------------------------------------------------------------------------
+class LinkOpener {
+public:
+    virtual ~LinkOpener() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+// ---- Window and input ----------------------------------------------------------------------
+// Pointer positions are logical screen pixels with the origin at the bottom-left (as the game
+// sees them). Mouse and touch both arrive as the pointer.
+struct InputEvent {
+    enum class Kind { PointerDown, PointerMove, PointerUp, Quit } kind;
+    float x = 0, y = 0;
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    // Appends the events since the last call. Keys the window handles itself (fullscreen,
+    // screenshot) never reach the game; closing the window or Esc gives Quit.
+    virtual void poll(std::vector<InputEvent>& out) = 0;
+    // Seconds since an arbitrary start, for the fixed-step loop.
+    virtual double now() = 0;
+};

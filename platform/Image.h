@@ -1,0 +1,30 @@
+#pragma once
+// An RGBA8 picture in memory: every texture of the game is generated into one of these.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct Image {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
+    std::uint64_t id = nextId();     // unique per image, so a backend can cache its upload
+
+    Image() = default;
+    Image(std::string n, int w, int h)
+        : name(std::move(n)), width(w), height(h), rgba(std::size_t(w) * h * 4, 0) {}
+
+    std::uint8_t* pixel(int x, int y) { return &rgba[(std::size_t(y) * width + x) * 4]; }
+    const std::uint8_t* pixel(int x, int y) const {
+        return &rgba[(std::size_t(y) * width + x) * 4];
+    }
+
+    static std::uint64_t nextId() {
+        static std::uint64_t counter = 0;
+        return ++counter;
+    }
+};
+
+using ImagePtr = std::shared_ptr<const Image>;
