@@ -1,0 +1,538 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Audio.h"
+#include "platform/Log.h"
+#include "platform/Physics2D.h"
+#include "platform/Registry.h"
+#include "platform/Render.h"
+#include "platform/Tween.h"
+#include "platform/UI.h"
+#include "platform/backend/headless/Headless.h"
+
+namespace {
+Engine* g_current = nullptr;
+
+std::vector<std::function<void()>>& staticResets() {
+    static std::vector<std::function<void()>> r;
+    return r;
+}
+}  // namespace
+
+StaticReset::StaticReset(std::function<void()> fn) { staticResets().push_back(std::move(fn)); }
+void StaticReset::runAll() {
+    for (auto& fn : staticResets()) fn();
+}
+
+long routineCurrentFrame() { return g_current ? g_current->frame() : 0; }
+long framesForSeconds(float secs) {
+    long n = std::lround(double(secs) * 60.0);
+    return n < 1 ? 1 : n;
+}
+
+Engine::Engine() : store_(std::make_unique<MemoryStore>()),
+                   audio_(std::make_unique<HeadlessAudio>()),
+                   links_(std::make_unique<RecordingLinks>()),
+                   tweens_(std::make_unique<TweenSystem>()) {
+    g_current = this;
+    Registry::clear();
+    takeSoundStarts();
+    StaticReset::runAll();
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_) r.handle.destroy();
+    routines_.clear();
+    calls_.clear();
+    tweens_.reset();
+    roots_.clear();
+    graveyard_.clear();
+    Registry::clear();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::current() { return *g_current; }
+bool Engine::running() { return g_current != nullptr; }
+
+void Engine::setStore(std::unique_ptr<StoreBackend> store) { store_ = std::move(store); }
+void Engine::setAudio(std::unique_ptr<AudioBackend> audio) {
+    audio_ = audio ? std::move(audio) : std::make_unique<HeadlessAudio>();
+}
+void Engine::setLinkOpener(std::unique_ptr<LinkOpener> links) { links_ = std::move(links); }
+void Engine::openLink(const std::string& url) {
+    linksOpened_.push_back(url);
+    if (links_) links_->open(url);
+}
+std::vector<std::string> Engine::takeLinks() {
+    std::vector<std::string> out;
+    out.swap(linksOpened_);
+    return out;
+}
+
+// ---- scenes ------------------------------------------------------------------------------
+
+void Engine::registerScene(int buildIndex, const std::string& name, SceneBuilder builder) {
+    scenes_.push_back({buildIndex, name, std::move(builder)});
+}
+
+void Engine::loadScene(int buildIndex) {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].index == buildIndex) {
+            pendingScene_ = int(i);
+            return;
+        }
+    Log::error("no scene with build index " + std::to_string(buildIndex));
+}
+
+void Engine::loadScene(const std::string& name) {
+    for (std::size_t i = 0; i < scenes_.size(); ++i)
+        if (scenes_[i].name == name) {
+            pendingScene_ = int(i);
+            return;
+        }
+    Log::error("no scene named " + name);
+}
+
+bool Engine::hasScene(const std::string& name) const {
+    for (auto& s : scenes_)
+        if (s.name == name) return true;
+    return false;
+}
+
+void Engine::onSceneLoaded(Component& owner, std::function<void(const std::string&)> fn) {
+    sceneSubscribers_.push_back({Ref<Component>(&owner), std::move(fn)});
+}
+
+void Engine::finishSceneLoad() {
+    if (pendingScene_ < 0) return;
+    SceneInfo info = scenes_[pendingScene_];
+    pendingScene_ = -1;
+
+    std::vector<GameObject*> old;
+    for (auto& r : roots_)
+        if (!r->kept_) old.push_back(r.get());
+    for (auto* o : old) destroy(o);
+    Registry::clear();
+
+    std::size_t first = roots_.size();
+    building_ = true;
+    sceneName_ = info.name;
+    info.builder();
+    building_ = false;
+    std::vector<GameObject*> built;
+    for (std::size_t i = first; i < roots_.size(); ++i) built.push_back(roots_[i].get());
+    for (auto* o : built)
+        if (!o->destroyed() && o->activeSelf()) activate(*o);
+
+    auto subs = sceneSubscribers_;
+    for (auto& s : subs)
+        if (s.owner) s.fn(sceneName_);
+    std::erase_if(sceneSubscribers_, [](const Subscriber& s) { return !s.owner; });
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
+    auto o = std::make_unique<GameObject>(name);
+    GameObject* raw = o.get();
+    if (parent)
+        parent->adopt(std::move(o));
+    else
+        roots_.push_back(std::move(o));
+    return raw;
+}
+
+namespace {
+std::unique_ptr<GameObject> copyTree(const GameObject& src) {
+    auto o = std::make_unique<GameObject>(src.name());
+    o->setTag(src.tag());
+    o->transform().setLocalPosition(src.transform().localPosition());
+    o->transform().setLocalRotation(src.transform().localRotation());
+    o->transform().setLocalScale(src.transform().localScale());
+    return o;
+}
+}  // namespace
+
+GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) {
+    // Copy the whole tree first, then load it, so the copies' onLoad sees their children.
+    bool wasBuilding = building_;
+    building_ = true;
+    std::function<GameObject*(const GameObject&, GameObject*)> copy =
+        [&](const GameObject& src, GameObject* under) -> GameObject* {
+        auto owned = copyTree(src);
+        GameObject* o = owned.get();
+        o->activeSelf_ = src.activeSelf();
+        if (under)
+            under->adopt(std::move(owned));
+        else
+            roots_.push_back(std::move(owned));
+        for (auto& c : src.components()) o->attach(c->clone());
+        for (auto& ch : src.children()) copy(*ch, o);
+        return o;
+    };
+    GameObject* result = copy(original, parent);
+    building_ = wasBuilding;
+    if (!building_ && result->activeInHierarchy()) activate(*result);
+    return result;
+}
+
+void Engine::markDestroyed(GameObject& o) {
+    for (auto& c : o.components_) c->onDestroyed();
+    for (auto& ch : o.children_) markDestroyed(*ch);
+    o.life_->alive = false;
+}
+
+void Engine::destroy(GameObject* o) {
+    if (!o || o->destroyed()) return;
+    if (o->activeInHierarchy()) deactivate(*o);
+    markDestroyed(*o);
+    std::unique_ptr<GameObject> owned = o->parent_ ? o->parent_->detach(o) : takeRoot(o);
+    if (owned) graveyard_.push_back(std::move(owned));
+}
+
+void Engine::keepAcrossScenes(GameObject* o) {
+    if (!o || o->destroyed()) return;
+    if (o->parent_) o->setParent(nullptr, true);
+    o->kept_ = true;
+}
+
+std::unique_ptr<GameObject> Engine::takeRoot(GameObject* o) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it)
+        if (it->get() == o) {
+            auto owned = std::move(*it);
+            roots_.erase(it);
+            return owned;
+        }
+    return nullptr;
+}
+
+void Engine::addRoot(std::unique_ptr<GameObject> o) {
+    o->parent_ = nullptr;
+    roots_.push_back(std::move(o));
+}
+
+void Engine::freeGraveyard() { graveyard_.clear(); }
+
+// ---- lifecycle ---------------------------------------------------------------------------
+
+void Engine::activate(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        if (!o.activeInHierarchy()) return;  // a component hid its own object
+        Component* c = o.components_[i].get();
+        if (!c->loaded_) {
+            c->loaded_ = true;
+            c->onLoad();
+        }
+        if (o.activeInHierarchy() && !c->shown_) {
+            c->shown_ = true;
+            c->onShown();
+        }
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) {
+        GameObject* ch = o.children_[i].get();
+        if (ch->activeInHierarchy()) activate(*ch);
+    }
+}
+
+void Engine::deactivate(GameObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->shown_) {
+            c->shown_ = false;
+            c->onHidden();
+        }
+    }
+    for (std::size_t i = 0; i < o.children_.size(); ++i) deactivate(*o.children_[i]);
+}
+
+void Engine::componentAdded(Component& c) {
+    if (building_) return;
+    GameObject& o = c.gameObject();
+    if (!o.activeInHierarchy()) return;
+    c.loaded_ = true;
+    c.onLoad();
+    if (o.activeInHierarchy() && !c.shown_) {
+        c.shown_ = true;
+        c.onShown();
+    }
+}
+
+// ---- delayed calls and routines ----------------------------------------------------------
+
+void Engine::scheduleCall(Component& owner, const Component::MethodKey& key,
+                          std::function<void()> fn, float delay) {
+    calls_.push_back({Ref<Component>(&owner), key, std::move(fn), frame_ + framesForSeconds(delay),
+                      std::make_shared<bool>(false)});
+}
+
+void Engine::cancelCalls(Component& owner, const Component::MethodKey& key) {
+    for (auto& c : calls_)
+        if (c.owner.ptrUnchecked() == &owner && c.key == key) *c.cancelled = true;
+    for (auto& c : runningCalls_)
+        if (c.owner.ptrUnchecked() == &owner && c.key == key) *c.cancelled = true;
+}
+
+bool Engine::hasCalls(const Component& owner, const Component::MethodKey& key) const {
+    for (auto& c : calls_)
+        if (c.owner.ptrUnchecked() == &owner && c.key == key && !*c.cancelled) return true;
+    return false;
+}
+
+void Engine::runCalls() {
+    if (calls_.empty()) return;
+    std::vector<PendingCall> later;
+    runningCalls_.clear();
+    for (auto& c : calls_) (c.dueFrame <= frame_ ? runningCalls_ : later).push_back(std::move(c));
+    calls_.swap(later);
+    std::stable_sort(runningCalls_.begin(), runningCalls_.end(),
+                     [](const PendingCall& a, const PendingCall& b) { return a.dueFrame < b.dueFrame; });
+    for (std::size_t i = 0; i < runningCalls_.size(); ++i) {
+        if (*runningCalls_[i].cancelled || !runningCalls_[i].owner) continue;
+        auto fn = runningCalls_[i].fn;  // the call may schedule or cancel others
+        fn();
+    }
+    runningCalls_.clear();
+    std::erase_if(calls_, [](const PendingCall& c) { return *c.cancelled || !c.owner; });
+}
+
+void Engine::startRoutine(Component& owner, Routine routine) {
+    if (routine.done()) return;
+    routines_.push_back({Ref<Component>(&owner), routine.release()});
+}
+
+void Engine::runRoutines() {
+    if (routines_.empty()) return;
+    std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n && i < routines_.size(); ++i) {
+        RunningRoutine r = routines_[i];
+        if (!r.owner || r.handle.done()) continue;
+        if (r.handle.promise().resumeFrame > frame_) continue;
+        r.handle.resume();
+    }
+    std::erase_if(routines_, [](RunningRoutine& r) {
+        if (!r.owner || r.handle.done()) {
+            r.handle.destroy();
+            return true;
+        }
+        return false;
+    });
+}
+
+// ---- frame -------------------------------------------------------------------------------
+
+void Engine::collectComponents(GameObject& o, std::vector<Component*>& out) {
+    if (!o.activeSelf_ || o.destroyed()) return;
+    for (auto& c : o.components_) out.push_back(c.get());
+    for (auto& ch : o.children_) collectComponents(*ch, out);
+}
+
+void Engine::runFirstFrames() {
+    scratch_.clear();
+    for (auto& r : roots_) collectComponents(*r, scratch_);
+    for (Component* c : scratch_) {
+        if (c->firstFrameDone_ || !c->shown_) continue;
+        if (c->owner_->destroyed() || !c->owner_->activeInHierarchy()) continue;
+        c->firstFrameDone_ = true;
+        c->onFirstFrame();
+    }
+}
+
+void Engine::runFrames() {
+    scratch_.clear();
+    for (auto& r : roots_) collectComponents(*r, scratch_);
+    for (Component* c : scratch_) {
+        if (!c->firstFrameDone_ || !c->shown_) continue;
+        if (c->owner_->destroyed() || !c->owner_->activeInHierarchy()) continue;
+        c->onFrame();
+    }
+}
+
+void Engine::step() {
+    ++frame_;
+    finishSceneLoad();
+    processPointer();
+    runFirstFrames();
+    runFrames();
+    runCalls();
+    runRoutines();
+    tweens_->advance(kFrameTime);
+    runTriggers();
+    audio_->advance(kFrameTime);
+    freeGraveyard();
+}
+
+// ---- pointer -----------------------------------------------------------------------------
+
+void Engine::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Down, {x, y}, {}}); }
+void Engine::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Move, {x, y}, {}}); }
+void Engine::pointerUp() { pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}}); }
+void Engine::tap(HitArea& button) {
+    pointerQueue_.push_back({PointerEvent::Kind::Tap, pointer_, Ref<HitArea>(&button)});
+}
+
+namespace {
+Vec2 screenToWorld(Vec2 p) { return {p.x - kLogicalWidth / 2.0f, p.y - kLogicalHeight / 2.0f}; }
+
+template <class F>
+void forEachComponent(GameObject& o, F&& f) {
+    std::vector<Component*> comps;
+    for (auto& c : o.components()) comps.push_back(c.get());
+    for (auto* c : comps) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        f(*c);
+    }
+}
+}  // namespace
+
+HitArea* Engine::hitTest(Vec2 screen) {
+    Vec2 world = screenToWorld(screen);
+    HitArea* found = nullptr;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeSelf() || o.destroyed()) return;
+        for (auto& c : o.components())
+            if (auto* h = dynamic_cast<HitArea*>(c.get()))
+                if (h->interactable && h->contains(world)) found = h;
+        for (auto& ch : o.children()) visit(*ch);
+    };
+    for (auto& r : roots_) visit(*r);
+    return found;
+}
+
+void Engine::processPointer() {
+    auto queue = std::move(pointerQueue_);
+    pointerQueue_.clear();
+    for (auto& ev : queue) {
+        switch (ev.kind) {
+            case PointerEvent::Kind::Down: {
+                pointer_ = ev.pos;
+                lastFramePointer_ = ev.pos;  // a press does not count as movement
+                held_ = true;
+                pointerKnown_ = true;
+                HitArea* h = hitTest(pointer_);
+                pressed_ = Ref<HitArea>(h);
+                if (h) h->pointerDown.invoke();
+                break;
+            }
+            case PointerEvent::Kind::Move:
+                pointer_ = ev.pos;
+                pointerKnown_ = true;
+                break;
+            case PointerEvent::Kind::Up: {
+                held_ = false;
+                if (HitArea* h = pressed_.get()) {
+                    pressed_ = nullptr;
+                    h->pointerUp.invoke();
+                    if (hitTest(pointer_) == h) h->click.invoke();
+                }
+                break;
+            }
+            case PointerEvent::Kind::Tap: {
+                HitArea* h = ev.target.get();
+                if (!h || !h->gameObject().activeInHierarchy()) break;
+                h->pointerDown.invoke();
+                if (ev.target) ev.target->pointerUp.invoke();
+                if (ev.target) ev.target->click.invoke();
+                break;
+            }
+        }
+    }
+    delta_ = pointer_ - lastFramePointer_;
+    lastFramePointer_ = pointer_;
+
+    if (held_) {
+        if (HitArea* h = pressed_.get())
+            if (h->gameObject().activeInHierarchy())
+                forEachComponent(h->gameObject(), [](Component& c) { c.onPointerDrag(); });
+    }
+    HitArea* over = pointerKnown_ ? hitTest(pointer_) : nullptr;
+    if (hovered_.get() != over) {
+        if (HitArea* old = hovered_.get())
+            forEachComponent(old->gameObject(), [](Component& c) { c.onPointerLeave(); });
+        hovered_ = Ref<HitArea>(over);
+    }
+    if (over) forEachComponent(over->gameObject(), [](Component& c) { c.onPointerOver(); });
+}
+
+// ---- triggers ----------------------------------------------------------------------------
+
+void Engine::runTriggers() {
+    std::vector<Collider2D*> colliders;
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeSelf() || o.destroyed()) return;
+        for (auto& c : o.components())
+            if (auto* col = dynamic_cast<Collider2D*>(c.get())) colliders.push_back(col);
+        for (auto& ch : o.children()) visit(*ch);
+    };
+    for (auto& r : roots_) visit(*r);
+
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> now;
+    std::vector<std::pair<Collider2D*, Collider2D*>> entered;
+    for (Collider2D* t : colliders) {
+        if (!t->isTrigger) continue;
+        for (Collider2D* c : colliders) {
+            if (c == t || &c->gameObject() == &t->gameObject() || !t->overlaps(*c)) continue;
+            bool before = false;
+            for (auto& p : contacts_)
+                if (p.first.get() == t && p.second.get() == c) before = true;
+            now.push_back({Ref<Collider2D>(t), Ref<Collider2D>(c)});
+            if (!before) entered.push_back({t, c});
+        }
+    }
+    contacts_.swap(now);
+    for (auto& [t, c] : entered) {
+        GameObject& tObj = t->gameObject();
+        GameObject& cObj = c->gameObject();
+        forEachComponent(tObj, [&](Component& comp) { comp.onTriggerEnter(cObj); });
+        if (!cObj.destroyed())
+            forEachComponent(cObj, [&](Component& comp) { comp.onTriggerEnter(tObj); });
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void Engine::buildDrawList(DrawList& out) {
+    out.clear();
+    DrawContext ctx{out};
+    std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeSelf() || o.destroyed()) return;
+        for (auto& c : o.components())
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) r->draw(ctx);
+        for (auto& ch : o.children()) visit(*ch);
+    };
+    for (auto& r : roots_) visit(*r);
+}
+
+// ---- the game's view ---------------------------------------------------------------------
+
+namespace Input {
+Vec2 mousePosition() { return Engine::current().pointerPosition(); }
+float getAxis(const std::string& name) {
+    Vec2 d = Engine::current().pointerDelta();
+    if (name == "Mouse X") return d.x * 0.1f;
+    if (name == "Mouse Y") return d.y * 0.1f;
+    return 0;
+}
+bool pointerHeld() { return Engine::current().pointerHeld(); }
+}  // namespace Input
+
+namespace Screen {
+int width() { return kLogicalWidth; }
+int height() { return kLogicalHeight; }
+}  // namespace Screen
+
+namespace Time {
+float deltaTime() { return kFrameTime; }
+float time() { return Engine::current().time(); }
+}  // namespace Time
+
+namespace SceneManager {
+void loadScene(int buildIndex) { Engine::current().loadScene(buildIndex); }
+void loadSceneAsync(const std::string& name) { Engine::current().loadScene(name); }
+const std::string& activeSceneName() { return Engine::current().sceneName(); }
+}  // namespace SceneManager
+
+namespace Application {
+void openURL(const std::string& url) { Engine::current().openLink(url); }
+}  // namespace Application

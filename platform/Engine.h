@@ -1,0 +1,217 @@
+#pragma once
+// The running game: scenes, the fixed-step frame loop, delayed calls, routines, input, and the
+// backends it draws, plays and stores through.
+//
+// Each frame, in this order:
+//   1. finish a pending scene load (destroy the old scene but kept objects, build the new one,
+//      run onLoad/onShown, send the finished-loading notification);
+//   2. pointer events: down, up, click, drag, hover/leave, to the topmost active hit area;
+//   3. onFirstFrame for components that have not had it;
+//   4. onFrame for every active component, in hierarchy order;
+//   5. delayed calls that are due;
+//   6. timed routines that are due;
+//   7. tweens advance by 1/60 s; completion callbacks run;
+//   8. 2D trigger contacts (enter events);
+//   (then the real loop draws the frame).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/GameObject.h"
+#include "platform/Store.h"
+
+class TweenSystem;
+class HitArea;
+class Collider2D;
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+
+using SceneBuilder = std::function<void()>;
+
+// Resets every static of the game when a new game starts (a new process or a new test fixture).
+struct StaticReset {
+    explicit StaticReset(std::function<void()> fn);
+    static void runAll();
+};
+
+struct SoundStart {
+    std::string clip;
+    float volume;
+    float pitch;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool running();
+
+    // ---- backends (defaults: in-memory store, recording audio and links) ----
+    void setStore(std::unique_ptr<StoreBackend> store);
+    StoreBackend& store() { return *store_; }
+    void setAudio(std::unique_ptr<AudioBackend> audio);
+    AudioBackend& audio() { return *audio_; }
+    void setLinkOpener(std::unique_ptr<LinkOpener> links);
+    void openLink(const std::string& url);
+
+    // ---- scenes ----
+    void registerScene(int buildIndex, const std::string& name, SceneBuilder builder);
+    void loadScene(int buildIndex);
+    void loadScene(const std::string& name);
+    bool hasScene(const std::string& name) const;
+    const std::string& sceneName() const { return sceneName_; }
+    bool building() const { return building_; }
+    // Subscribers get the new scene's name after it has loaded; dropped with their owner.
+    void onSceneLoaded(Component& owner, std::function<void(const std::string&)> fn);
+
+    // ---- frames ----
+    void step();  // one whole frame
+    long frame() const { return frame_; }
+    float time() const { return float(frame_) * kFrameTime; }
+
+    // ---- pointer (logical screen pixels, origin bottom-left) ----
+    void pointerDown(float x, float y);
+    void pointerMove(float x, float y);
+    void pointerUp();
+    // Delivers pointer-down, pointer-up and click to this hit area in the next frame.
+    void tap(HitArea& button);
+    Vec2 pointerPosition() const { return pointer_; }
+    bool pointerHeld() const { return held_; }
+    Vec2 pointerDelta() const { return delta_; }
+
+    // ---- drawing ----
+    void buildDrawList(DrawList& out);
+
+    // ---- objects ----
+    GameObject* createObject(const std::string& name, GameObject* parent);
+    GameObject* instantiate(const GameObject& original, GameObject* parent);
+    void destroy(GameObject* object);
+    void keepAcrossScenes(GameObject* object);
+    std::unique_ptr<GameObject> takeRoot(GameObject* object);
+    void addRoot(std::unique_ptr<GameObject> object);
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    template <class T>
+    T* findComponent() const {
+        for (auto& r : roots_)
+            if (auto* t = r->getComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+
+    // ---- lifecycle plumbing used by GameObject/Component ----
+    void activate(GameObject& object);    // object became active: onLoad / onShown
+    void deactivate(GameObject& object);  // object stopped being active: onHidden
+    void componentAdded(Component& c);
+    void scheduleCall(Component& owner, const Component::MethodKey& key, std::function<void()> fn,
+                      float delaySeconds);
+    void cancelCalls(Component& owner, const Component::MethodKey& key);
+    bool hasCalls(const Component& owner, const Component::MethodKey& key) const;
+    void startRoutine(Component& owner, Routine routine);
+    TweenSystem& tweens() { return *tweens_; }
+
+    // ---- recording (headless) ----
+    std::vector<std::string> takeLinks();
+
+private:
+    struct PendingCall {
+        Ref<Component> owner;
+        Component::MethodKey key;
+        std::function<void()> fn;
+        long dueFrame;
+        std::shared_ptr<bool> cancelled;
+    };
+    struct RunningRoutine {
+        Ref<Component> owner;
+        Routine::Handle handle;
+    };
+    struct SceneInfo {
+        int index;
+        std::string name;
+        SceneBuilder builder;
+    };
+    struct Subscriber {
+        Ref<Component> owner;
+        std::function<void(const std::string&)> fn;
+    };
+    struct PointerEvent {
+        enum class Kind { Down, Move, Up, Tap } kind;
+        Vec2 pos;
+        Ref<HitArea> target;
+    };
+
+    void finishSceneLoad();
+    void processPointer();
+    void runFirstFrames();
+    void runFrames();
+    void runCalls();
+    void runRoutines();
+    void runTriggers();
+    void collectComponents(GameObject& o, std::vector<Component*>& out);
+    HitArea* hitTest(Vec2 p);
+    void freeGraveyard();
+    void markDestroyed(GameObject& o);
+
+    std::unique_ptr<StoreBackend> store_;
+    std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<LinkOpener> links_;
+    std::unique_ptr<TweenSystem> tweens_;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<SceneInfo> scenes_;
+    std::string sceneName_;
+    int pendingScene_ = -1;
+    bool building_ = false;
+    std::vector<Subscriber> sceneSubscribers_;
+
+    long frame_ = 0;
+    std::vector<PendingCall> calls_;
+    std::vector<PendingCall> runningCalls_;
+    std::vector<Component*> scratch_;
+    std::vector<std::string> linksOpened_;
+    std::vector<RunningRoutine> routines_;
+
+    std::vector<PointerEvent> pointerQueue_;
+    Vec2 pointer_{0, 0};
+    Vec2 lastFramePointer_{0, 0};
+    Vec2 delta_{0, 0};
+    bool held_ = false;
+    bool pointerKnown_ = false;
+    Ref<HitArea> pressed_;
+    Ref<HitArea> hovered_;
+
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contacts_;
+};
+
+// What game code reads each frame.
+namespace Input {
+Vec2 mousePosition();
+float getAxis(const std::string& name);  // "Mouse X", "Mouse Y": movement this frame × 0.1
+bool pointerHeld();
+}  // namespace Input
+
+namespace Screen {
+int width();
+int height();
+}  // namespace Screen
+
+namespace Time {
+float deltaTime();
+float time();
+}  // namespace Time
+
+namespace SceneManager {
+void loadScene(int buildIndex);
+void loadSceneAsync(const std::string& name);
+const std::string& activeSceneName();
+}  // namespace SceneManager
+
+namespace Application {
+void openURL(const std::string& url);
+}

@@ -1,0 +1,173 @@
+#include "platform/Render.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kPi = 3.14159265358979f;
+
+Color clampColor(Color c) {
+    return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
+            std::clamp(c.a, 0.0f, 1.0f)};
+}
+}  // namespace
+
+Color Material::getColor(const std::string& property) const {
+    auto it = colors.find(property);
+    return it == colors.end() ? Color::white() : it->second;
+}
+
+Color Material::drawColor() const {
+    return drawColorProperty.empty() ? color : getColor(drawColorProperty);
+}
+
+Vec2 DrawContext::toScreen(const Vec3& w) const {
+    float f = cameraDistance / std::max(1.0f, cameraDistance - w.z);
+    return {kLogicalWidth / 2.0f + w.x * f, kLogicalHeight / 2.0f - w.y * f};
+}
+
+Text* findLabel(GameObject& object) { return object.getComponentInChildren<Text>(true); }
+
+// ---- UIImage -------------------------------------------------------------------------------
+
+void UIImage::setFillAmount(float f) {
+    if (std::isnan(f)) f = 0;
+    fillAmount_ = std::clamp(f, 0.0f, 1.0f);
+}
+
+void UIImage::draw(DrawContext& ctx) const {
+    Color c = clampColor(material.drawColor());
+    if (c.a <= 0.002f || size.x == 0 || size.y == 0) return;
+    Mat4 m = transform().localToWorld();
+    auto vert = [&](float lx, float ly) {
+        Vec3 w = Vec3(m * glm::vec4(lx, ly, 0, 1));
+        Vec2 s = ctx.toScreen(w);
+        return DrawVertex{s.x, s.y, lx / size.x + 0.5f, 0.5f - ly / size.y, c};
+    };
+    DrawCommand cmd;
+    cmd.texture = material.mainTexture;
+    cmd.blend = blend;
+    float hw = size.x / 2, hh = size.y / 2;
+    if (fillMethod == FillMethod::Radial && fillAmount_ < 1) {
+        if (fillAmount_ <= 0) return;
+        // A fan from the centre, clockwise from the top, clipped to the rectangle.
+        int segments = std::max(2, int(std::ceil(64 * fillAmount_)));
+        auto edge = [&](float a) {
+            float dx = std::sin(a), dy = std::cos(a);
+            float t = std::min(std::abs(dx) > 1e-6f ? hw / std::abs(dx) : 1e9f,
+                               std::abs(dy) > 1e-6f ? hh / std::abs(dy) : 1e9f);
+            return vert(dx * t, dy * t);
+        };
+        DrawVertex centre = vert(0, 0);
+        float total = 2 * kPi * fillAmount_;
+        for (int i = 0; i < segments; ++i) {
+            float a0 = total * i / segments, a1 = total * (i + 1) / segments;
+            cmd.vertices.push_back(centre);
+            cmd.vertices.push_back(edge(a0));
+            cmd.vertices.push_back(edge(a1));
+        }
+    } else {
+        float right = hw;
+        if (fillMethod == FillMethod::Horizontal) {
+            if (fillAmount_ <= 0) return;
+            right = -hw + size.x * fillAmount_;
+        }
+        DrawVertex a = vert(-hw, hh), b = vert(right, hh), d = vert(-hw, -hh), e = vert(right, -hh);
+        cmd.vertices = {a, b, e, a, e, d};
+    }
+    ctx.list.commands.push_back(std::move(cmd));
+}
+
+// ---- Text --------------------------------------------------------------------------------
+
+void Text::draw(DrawContext& ctx) const {
+    Color c = clampColor(material.drawColor());
+    if (text_.empty() || c.a <= 0.002f) return;
+    Vec3 w = transform().position();
+    Vec3 s = transform().lossyScale();
+    Vec2 p = ctx.toScreen(w);
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Text;
+    cmd.text.text = text_;
+    cmd.text.x = p.x;
+    cmd.text.y = p.y;
+    cmd.text.width = size.x * std::abs(s.x);
+    cmd.text.height = size.y * std::abs(s.y);
+    cmd.text.size = fontSize * std::abs(s.y);
+    if (cmd.text.size < 1) return;
+    float z = transform().eulerAngles().z;
+    cmd.text.rotation = z > 180 ? z - 360 : z;
+    cmd.text.align = align;
+    cmd.text.color = c;
+    ctx.list.commands.push_back(std::move(cmd));
+}
+
+// ---- MeshRenderer ------------------------------------------------------------------------
+
+void MeshRenderer::draw(DrawContext& ctx) const {
+    if (!mesh || mesh->indices.empty()) return;
+    Color mc = material.drawColor();
+    if (mc.a <= 0.002f) return;
+    Mat4 m = transform().localToWorld();
+    const auto& pos = mesh->positions;
+    thread_local std::vector<Vec3> world;
+    world.resize(pos.size());
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        world[i] = Vec3(m * glm::vec4(pos[i], 1));
+        minX = std::min(minX, world[i].x);
+        maxX = std::max(maxX, world[i].x);
+        minY = std::min(minY, world[i].y);
+        maxY = std::max(maxY, world[i].y);
+    }
+    // Whole mesh off screen: nothing to draw.
+    if (maxX < -kLogicalWidth / 2.0f - 50 || minX > kLogicalWidth / 2.0f + 50 ||
+        maxY < -kLogicalHeight / 2.0f - 50 || minY > kLogicalHeight / 2.0f + 50)
+        return;
+
+    const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
+    const Vec3 camera(0, 0, ctx.cameraDistance);
+    struct Tri {
+        float depth;
+        std::uint32_t i0, i1, i2;
+        float shade, spec;
+    };
+    thread_local std::vector<Tri> tris;
+    tris.clear();
+    const auto& idx = mesh->indices;
+    for (std::size_t k = 0; k + 2 < idx.size(); k += 3) {
+        const Vec3& a = world[idx[k]];
+        const Vec3& b = world[idx[k + 1]];
+        const Vec3& c = world[idx[k + 2]];
+        Vec3 n = glm::cross(b - a, c - a);
+        float len = glm::length(n);
+        if (len <= 1e-9f) continue;
+        n /= len;
+        Vec3 view = glm::normalize(camera - a);
+        if (glm::dot(n, view) <= 0) continue;  // faces away from the viewer
+        float shade = 1, spec = 0;
+        if (lit) {
+            float diffuse = std::max(0.0f, glm::dot(n, light));
+            shade = 0.38f + 0.62f * diffuse;
+            Vec3 h = glm::normalize(light + view);
+            spec = 0.45f * std::pow(std::max(0.0f, glm::dot(n, h)), 28.0f);
+        }
+        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, spec});
+    }
+    std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.depth < y.depth; });
+
+    DrawCommand cmd;
+    cmd.blend = blend;
+    cmd.vertices.reserve(tris.size() * 3);
+    const bool hasColors = mesh->colors.size() == pos.size();
+    for (const Tri& t : tris) {
+        for (std::uint32_t i : {t.i0, t.i1, t.i2}) {
+            Color vc = hasColors ? mesh->colors[i] : Color::white();
+            Color c{vc.r * mc.r * t.shade + t.spec, vc.g * mc.g * t.shade + t.spec,
+                    vc.b * mc.b * t.shade + t.spec, vc.a * mc.a};
+            Vec2 s = ctx.toScreen(world[i]);
+            cmd.vertices.push_back({s.x, s.y, 0, 0, clampColor(c)});
+        }
+    }
+    if (!cmd.vertices.empty()) ctx.list.commands.push_back(std::move(cmd));
+}

@@ -1,0 +1,35 @@
+#include "platform/Store.h"
+
+#include "platform/Engine.h"
+
+std::optional<StoreValue> MemoryStore::get(const std::string& key) {
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+void MemoryStore::set(const std::string& key, const StoreValue& value) { values_[key] = value; }
+bool MemoryStore::has(const std::string& key) { return values_.count(key) != 0; }
+
+namespace {
+StoreBackend& backend() { return Engine::current().store(); }
+template <class T>
+T read(const std::string& key, const T& def) {
+    auto v = backend().get(key);
+    if (!v) return def;
+    if (auto* p = std::get_if<T>(&*v)) return *p;
+    return def;  // a value of another kind than asked reads as absent
+}
+}  // namespace
+
+namespace Prefs {
+int getInt(const std::string& key, int defaultValue) { return read<std::int32_t>(key, defaultValue); }
+int getInt(const std::string& key) { return read<std::int32_t>(key, 0); }
+float getFloat(const std::string& key, float defaultValue) { return read<float>(key, defaultValue); }
+std::string getString(const std::string& key, const std::string& defaultValue) {
+    return read<std::string>(key, defaultValue);
+}
+void setInt(const std::string& key, int value) { backend().set(key, std::int32_t(value)); }
+void setFloat(const std::string& key, float value) { backend().set(key, value); }
+void setString(const std::string& key, const std::string& value) { backend().set(key, value); }
+bool hasKey(const std::string& key) { return backend().has(key); }
+}  // namespace Prefs

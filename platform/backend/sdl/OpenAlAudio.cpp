@@ -1,0 +1,252 @@
+// Voices on OpenAL Soft: one AL source per playing voice, one AL buffer per clip.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/backend/sdl/SdlPlatform.h"
+
+namespace {
+
+constexpr std::size_t kMaxSources = 64;
+
+class OpenAlAudio final : public AudioBackend {
+public:
+    OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
+        // Sounds are not placed in space: every source sits on the listener at full gain.
+        alDistanceModel(AL_NONE);
+    }
+
+    ~OpenAlAudio() override {
+        for (auto& [id, voice] : voices_) idle_.push_back(voice.source);
+        voices_.clear();
+        for (ALuint source : idle_) {
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+        }
+        if (!idle_.empty()) alDeleteSources(ALsizei(idle_.size()), idle_.data());
+        for (auto& [id, buffer] : buffers_) alDeleteBuffers(1, &buffer.name);
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context_);
+        alcCloseDevice(device_);
+    }
+
+    VoiceId start(const AudioClipPtr& clip, const VoiceParams& params) override {
+        const VoiceId id = nextId_++;
+        reapFinished();
+        if (!clip || clip->samples.empty() || clip->sampleRate <= 0) return id;  // never plays
+        const ALuint buffer = bufferFor(clip);
+        if (!buffer) return id;
+        const ALuint source = takeSource();
+        if (!source) return id;
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSourcei(source, AL_BUFFER, ALint(buffer));
+        apply(source, params);
+        alSourcePlay(source);
+        if (alGetError() != AL_NO_ERROR) {
+            release(source);
+            return id;
+        }
+        voices_[id] = {source, params.loop, order_++, clip};
+        return id;
+    }
+
+    void update(VoiceId id, const VoiceParams& params) override {
+        auto it = voices_.find(id);
+        if (it == voices_.end()) return;
+        apply(it->second.source, params);
+        it->second.loop = params.loop;
+    }
+
+    void stop(VoiceId id) override {
+        auto it = voices_.find(id);
+        if (it == voices_.end()) return;
+        release(it->second.source);
+        voices_.erase(it);
+    }
+
+    void pause(VoiceId id) override {
+        auto it = voices_.find(id);
+        if (it != voices_.end() && state(it->second.source) == AL_PLAYING)
+            alSourcePause(it->second.source);
+    }
+
+    void resume(VoiceId id) override {
+        auto it = voices_.find(id);
+        if (it != voices_.end() && state(it->second.source) == AL_PAUSED)
+            alSourcePlay(it->second.source);
+    }
+
+    // A paused voice has not ended, so it still counts.
+    bool playing(VoiceId id) override {
+        auto it = voices_.find(id);
+        if (it == voices_.end()) return false;
+        if (state(it->second.source) != AL_STOPPED) return true;
+        release(it->second.source);
+        voices_.erase(it);
+        return false;
+    }
+
+private:
+    struct Buffer {
+        ALuint name = 0;
+        std::weak_ptr<const AudioClip> clip;
+    };
+    struct Voice {
+        ALuint source = 0;
+        bool loop = false;
+        std::uint64_t order = 0;  // start order, for stealing the oldest
+        AudioClipPtr clip;        // keeps the buffer's clip (and so the buffer) alive
+    };
+
+    static ALint state(ALuint source) {
+        ALint s = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &s);
+        return s;
+    }
+
+    static void apply(ALuint source, const VoiceParams& params) {
+        const float volume = std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1;
+        // OpenAL takes no negative pitch (it does not play backwards).
+        const float pitch = std::isfinite(params.pitch) ? std::max(params.pitch, 0.0f) : 1;
+        alSourcef(source, AL_GAIN, params.mute ? 0.0f : volume);
+        alSourcef(source, AL_PITCH, pitch);
+        alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+    }
+
+    ALuint bufferFor(const AudioClipPtr& clip) {
+        auto it = buffers_.find(clip->id);
+        if (it != buffers_.end()) {
+            if (it->second.clip.lock().get() == clip.get()) return it->second.name;
+            // A copied clip keeps its original's id: upload this one afresh.
+            if (!bufferInUse(it->second.name)) alDeleteBuffers(1, &it->second.name);
+            buffers_.erase(it);
+        }
+        dropDeadBuffers();
+        ALuint name = 0;
+        alGetError();
+        alGenBuffers(1, &name);
+        if (alGetError() != AL_NO_ERROR) return 0;
+        alBufferData(name, AL_FORMAT_MONO16, clip->samples.data(),
+                     ALsizei(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteBuffers(1, &name);
+            Log::warning("cannot play sound \"" + clip->name + "\": OpenAL refuses its samples");
+            return 0;
+        }
+        buffers_[clip->id] = {name, clip};
+        return name;
+    }
+
+    bool bufferInUse(ALuint name) const {
+        for (const auto& [id, voice] : voices_) {
+            ALint b = 0;
+            alGetSourcei(voice.source, AL_BUFFER, &b);
+            if (ALuint(b) == name) return true;
+        }
+        return false;
+    }
+
+    // Clips that no longer exist and no voice plays.
+    void dropDeadBuffers() {
+        for (auto it = buffers_.begin(); it != buffers_.end();) {
+            if (it->second.clip.expired() && !bufferInUse(it->second.name)) {
+                alDeleteBuffers(1, &it->second.name);
+                it = buffers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void reapFinished() {
+        for (auto it = voices_.begin(); it != voices_.end();) {
+            if (state(it->second.source) == AL_STOPPED) {
+                release(it->second.source);
+                it = voices_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void release(ALuint source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        idle_.push_back(source);
+    }
+
+    ALuint takeSource() {
+        if (!idle_.empty()) {
+            const ALuint s = idle_.back();
+            idle_.pop_back();
+            return s;
+        }
+        if (sourceCount_ < kMaxSources) {
+            ALuint s = 0;
+            alGetError();
+            alGenSources(1, &s);
+            if (alGetError() == AL_NO_ERROR) {
+                ++sourceCount_;
+                return s;
+            }
+        }
+        // All sources busy: the oldest one-shot gives way, else the oldest loop.
+        auto victim = voices_.end();
+        for (auto it = voices_.begin(); it != voices_.end(); ++it) {
+            if (victim == voices_.end()) {
+                victim = it;
+                continue;
+            }
+            const bool better = it->second.loop == victim->second.loop
+                                    ? it->second.order < victim->second.order
+                                    : !it->second.loop;
+            if (better) victim = it;
+        }
+        if (victim == voices_.end()) return 0;
+        const ALuint s = victim->second.source;
+        alSourceStop(s);
+        alSourcei(s, AL_BUFFER, 0);
+        voices_.erase(victim);
+        return s;
+    }
+
+    ALCdevice* device_;
+    ALCcontext* context_;
+    std::unordered_map<std::uint64_t, Buffer> buffers_;
+    std::unordered_map<VoiceId, Voice> voices_;
+    std::vector<ALuint> idle_;
+    std::size_t sourceCount_ = 0;
+    VoiceId nextId_ = 1;
+    std::uint64_t order_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> createOpenAlAudio() {
+    // OpenAL Soft prints its own errors to stderr; the one warning below says it all.
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        Log::warning("no sound device: the game runs silent");
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        Log::warning("no sound device: the game runs silent (OpenAL cannot start on " +
+                     std::string(alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER)
+                                     ? alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER)
+                                     : "the default device") +
+                     ")");
+        return nullptr;
+    }
+    return std::make_unique<OpenAlAudio>(device, context);
+}

@@ -1,0 +1,411 @@
+#include "platform/backend/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Log.h"
+#include "platform/backend/sdl/SdlRenderer.h"
+#include "platform/backend/sdl/SdlTesting.h"
+
+namespace {
+
+bool gAlive = false;  // SDL's video subsystem holds one window setup per process here
+
+// Target pixels per window pixel. The GL path draws at twice the window's resolution and
+// filters down 2:1 (four samples a pixel). The software rasterizer is the cost of the frame, so
+// it draws at the window's own resolution (never below the logical screen); see docs in the
+// renderer for the measurements behind it.
+constexpr float kSupersampleGl = 2.0f;
+constexpr float kSupersampleSoftware = 1.0f;
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "unknown error";
+}
+
+int driverIndex(const char* name) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == name) return i;
+    }
+    return -1;
+}
+
+// A driver that creates a renderer can still draw nothing (a broken GL stack): draw a red
+// triangle over blue into a small target and read it back.
+bool drawsCorrectly(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const Uint32 format =
+        info.num_texture_formats > 0 ? info.texture_formats[0] : SDL_PIXELFORMAT_ARGB8888;
+    SDL_Texture* target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, 8, 8);
+    if (!target) return false;
+    bool ok = SDL_SetRenderTarget(renderer, target) == 0;
+    Uint8 px[4] = {0, 0, 0, 0};
+    if (ok) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        const SDL_Color red{255, 0, 0, 255};
+        const SDL_Vertex tri[3] = {{{-8, -8}, red, {0, 0}}, {{40, -8}, red, {0, 0}},
+                                   {{-8, 40}, red, {0, 0}}};
+        SDL_RenderGeometry(renderer, nullptr, tri, 3, nullptr, 0);
+        const SDL_Rect one{4, 4, 1, 1};
+        ok = SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, px, 4) == 0;
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_DestroyTexture(target);
+    return ok && px[0] > 200 && px[2] < 50;
+}
+
+}  // namespace
+
+struct SdlPlatform::Impl final : WindowBackend {
+    SdlOptions options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdlRenderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::string rendererName;
+    bool videoUp = false, ttfUp = false, imageUp = false;
+    Uint64 start = 0;
+    double frequency = 1;
+
+    // The one pointer: the mouse, or the first finger down while it stays down.
+    bool pointerDown = false;
+    bool fingerPointer = false;
+    SDL_FingerID finger = 0;
+
+    ~Impl() override {
+        renderer.reset();  // its textures go before the renderer
+        if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
+        if (window) SDL_DestroyWindow(window);
+        if (ttfUp) TTF_Quit();
+        if (imageUp) IMG_Quit();
+        if (videoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        gAlive = false;
+    }
+
+    void poll(std::vector<InputEvent>& out) override;
+    double now() override { return double(SDL_GetPerformanceCounter() - start) / frequency; }
+
+    void pointer(std::vector<InputEvent>& out, InputEvent::Kind kind, float x, float y) {
+        // Logical pixels, y up; SDL already removed the letterbox (mouse: logical size, touch:
+        // normalised to the viewport). Outside the screen the pointer stays on its edge.
+        x = std::clamp(x, 0.0f, float(kLogicalWidth));
+        y = std::clamp(y, 0.0f, float(kLogicalHeight));
+        out.push_back({kind, x, float(kLogicalHeight) - y});
+    }
+    void toggleFullscreen();
+    void saveScreenshot();
+};
+
+void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                out.push_back({InputEvent::Kind::Quit});
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    out.push_back({InputEvent::Kind::Quit});
+                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                    toggleFullscreen();
+                else if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat)
+                    saveScreenshot();
+                break;
+            // Mouse events SDL makes up from fingers are dropped: the finger events carry them.
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                    !pointerDown) {
+                    pointerDown = true;
+                    fingerPointer = false;
+                    pointer(out, InputEvent::Kind::PointerDown, float(e.button.x),
+                            float(e.button.y));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                    pointerDown && !fingerPointer) {
+                    pointerDown = false;
+                    pointer(out, InputEvent::Kind::PointerUp, float(e.button.x),
+                            float(e.button.y));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID && !fingerPointer)
+                    pointer(out, InputEvent::Kind::PointerMove, float(e.motion.x),
+                            float(e.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (!pointerDown) {
+                    pointerDown = true;
+                    fingerPointer = true;
+                    finger = e.tfinger.fingerId;
+                    pointer(out, InputEvent::Kind::PointerDown, e.tfinger.x * kLogicalWidth,
+                            e.tfinger.y * kLogicalHeight);
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (fingerPointer && e.tfinger.fingerId == finger)
+                    pointer(out, InputEvent::Kind::PointerMove, e.tfinger.x * kLogicalWidth,
+                            e.tfinger.y * kLogicalHeight);
+                break;
+            case SDL_FINGERUP:
+                if (fingerPointer && e.tfinger.fingerId == finger) {
+                    pointerDown = false;
+                    fingerPointer = false;
+                    pointer(out, InputEvent::Kind::PointerUp, e.tfinger.x * kLogicalWidth,
+                            e.tfinger.y * kLogicalHeight);
+                }
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+                if (renderer) renderer->targetsReset();
+                break;
+            case SDL_RENDER_DEVICE_RESET:
+                if (renderer) renderer->deviceReset();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void SdlPlatform::Impl::toggleFullscreen() {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::warning("cannot switch fullscreen (SDL: " + sdlError() + ")");
+}
+
+void SdlPlatform::Impl::saveScreenshot() {
+    namespace fs = std::filesystem;
+    const fs::path dir = options.screenshotDir.empty() ? fs::path(".") : fs::path(options.screenshotDir);
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        Log::error("cannot save a screenshot: cannot create " + dir.string() + " (" +
+                   ec.message() + ")");
+        return;
+    }
+    const std::time_t t = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&t, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "twirl-%Y%m%d-%H%M%SZ", &utc);
+    fs::path path = dir / (std::string(stamp) + ".png");
+    for (int n = 2; fs::exists(path, ec); ++n)
+        path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+    if (renderer->screenshot(path.string())) Log::info("screenshot saved: " + path.string());
+}
+
+SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+SdlPlatform::~SdlPlatform() = default;
+WindowBackend& SdlPlatform::window() { return *impl_; }
+RenderBackend& SdlPlatform::renderer() { return *impl_->renderer; }
+std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
+float SdlPlatform::supersampling() const { return impl_->renderer->scale(); }
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std::string& error) {
+    error.clear();
+    if (gAlive) {
+        error = "Twirl cannot open a second window in the same run.";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    gAlive = true;
+    impl->options = options;
+
+    if (options.offscreen)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    else
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    // A renderer picked by name has batching off unless asked; we never touch GL ourselves.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = options.offscreen
+                    ? "Twirl cannot draw offscreen: SDL's offscreen video driver does not start "
+                      "(SDL: " + sdlError() + ")."
+                    : "Twirl cannot open a window: no display is available (SDL: " + sdlError() +
+                          "). `twirl --script FILE --render` plays a script without one.";
+        return nullptr;
+    }
+    impl->videoUp = true;
+
+    std::vector<std::string> drivers;
+    switch (options.renderer) {
+        case SdlOptions::Renderer::Software: drivers = {"software"}; break;
+        case SdlOptions::Renderer::OpenGLES2: drivers = {"opengles2"}; break;
+        case SdlOptions::Renderer::Auto: drivers = {"opengles2", "", "software"}; break;
+    }
+    const int width = options.offscreen ? kLogicalWidth : std::max(90, options.windowWidth);
+    const int height = options.offscreen ? kLogicalHeight : std::max(160, options.windowHeight);
+    Uint32 windowFlags = options.offscreen ? SDL_WINDOW_HIDDEN
+                                           : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen && !options.offscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Offscreen runs as fast as it can; the window follows the display.
+    const Uint32 vsync = options.offscreen ? 0 : SDL_RENDERER_PRESENTVSYNC;
+
+    std::string why;
+    for (const std::string& driver : drivers) {
+        SDL_GL_ResetAttributes();
+        const bool software = driver == "software";
+        SDL_Window* window = SDL_CreateWindow("Twirl", SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, width, height,
+                                              windowFlags | (software ? 0 : SDL_WINDOW_OPENGL));
+        if (!window) {
+            why = sdlError();
+            continue;
+        }
+        const int index = driver.empty() ? -1 : driverIndex(driver.c_str());
+        SDL_Renderer* renderer = nullptr;
+        if (driver.empty() || index >= 0)
+            renderer = SDL_CreateRenderer(
+                window, index,
+                SDL_RENDERER_TARGETTEXTURE | vsync |
+                    (software ? SDL_RENDERER_SOFTWARE
+                              : driver.empty() ? SDL_RENDERER_ACCELERATED : 0));
+        else
+            SDL_SetError("this SDL has no %s renderer", driver.c_str());
+        if (renderer && !software && !drawsCorrectly(renderer)) {
+            SDL_SetError("the %s renderer draws wrong pixels", driver.c_str());
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
+        if (!renderer) {
+            why = sdlError();
+            SDL_DestroyWindow(window);
+            continue;
+        }
+        impl->window = window;
+        impl->sdlRenderer = renderer;
+        break;
+    }
+    if (!impl->sdlRenderer) {
+        error = "Twirl cannot draw: no renderer works here (SDL: " + why + ").";
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(impl->sdlRenderer, &info);
+    impl->rendererName = info.name ? info.name : "";
+    SDL_RenderSetLogicalSize(impl->sdlRenderer, kLogicalWidth, kLogicalHeight);
+    SDL_SetWindowMinimumSize(impl->window, 90, 160);
+
+    if (TTF_Init() == 0)
+        impl->ttfUp = true;
+    else
+        Log::error(std::string("no text: SDL_ttf does not start (") + TTF_GetError() + ")");
+    impl->imageUp = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+
+    const bool softwarePath = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    impl->renderer = std::make_unique<SdlRenderer>(
+        impl->sdlRenderer, softwarePath ? kSupersampleSoftware : kSupersampleGl, impl->ttfUp);
+    impl->start = SDL_GetPerformanceCounter();
+    impl->frequency = double(SDL_GetPerformanceFrequency());
+    return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
+}
+
+namespace {
+template <class Frame>
+double timeFrames(int frames, Frame&& frame) {
+    frames = std::max(1, frames);
+    for (int i = 0; i < 3; ++i) frame();  // first frames allocate and compile
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) frame();
+    const auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(t1 - t0).count() / frames;
+}
+}  // namespace
+
+double measureBareFrameMicros(SdlPlatform& platform, int frames) {
+    SdlPlatform::Impl& p = platform.impl();
+    std::vector<std::uint8_t> pixels;
+    return timeFrames(frames, [&] {
+        SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
+        SDL_RenderClear(p.sdlRenderer);
+        p.renderer->readWindow(pixels);
+        SDL_RenderPresent(p.sdlRenderer);
+    });
+}
+
+double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frames) {
+    SdlPlatform::Impl& p = platform.impl();
+    std::vector<std::uint8_t> pixels;
+    return timeFrames(frames, [&] {
+        p.renderer->draw(list);
+        p.renderer->readWindow(pixels);
+        p.renderer->present();
+    });
+}
+
+// ---- test hooks ------------------------------------------------------------------------------
+namespace sdltest {
+
+void setWindowSize(SdlPlatform& platform, int width, int height) {
+    SDL_SetWindowSize(platform.impl().window, width, height);
+    SDL_PumpEvents();
+}
+
+void pushMouse(SdlPlatform& platform, InputEvent::Kind kind, int x, int y, bool fromTouch) {
+    SDL_Event e{};
+    const Uint32 id = SDL_GetWindowID(platform.impl().window);
+    const Uint32 which = fromTouch ? SDL_TOUCH_MOUSEID : 0;
+    if (kind == InputEvent::Kind::PointerMove) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion = {SDL_MOUSEMOTION, 0, id, which, 0, x, y, 0, 0};
+    } else {
+        e.type = kind == InputEvent::Kind::PointerDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.type = e.type;
+        e.button.windowID = id;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = kind == InputEvent::Kind::PointerDown ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+}
+
+void pushFinger(SdlPlatform& platform, InputEvent::Kind kind, float x, float y, long long finger) {
+    SDL_Event e{};
+    e.type = kind == InputEvent::Kind::PointerDown ? SDL_FINGERDOWN
+             : kind == InputEvent::Kind::PointerUp ? SDL_FINGERUP
+                                                   : SDL_FINGERMOTION;
+    e.tfinger.type = e.type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    e.tfinger.windowID = SDL_GetWindowID(platform.impl().window);
+    SDL_PushEvent(&e);
+}
+
+void pushKey(SdlPlatform& platform, Key key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(platform.impl().window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key == Key::Escape ? SDLK_ESCAPE : key == Key::F11 ? SDLK_F11 : SDLK_F12;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+bool fullscreen(SdlPlatform& platform) {
+    return (SDL_GetWindowFlags(platform.impl().window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+}  // namespace sdltest

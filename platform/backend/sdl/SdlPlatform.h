@@ -1,0 +1,56 @@
+#pragma once
+// The desktop backend: an SDL2 window with SDL's renderer, OpenAL Soft sound and the system's
+// link opener. Only the .cpp files of this folder include SDL, SDL_ttf, SDL_image, OpenAL or
+// fontconfig headers; everything else sees the seams of platform/Backend.h.
+#include <memory>
+#include <string>
+
+#include "platform/Backend.h"
+
+struct SdlOptions {
+    // A hidden window on SDL's "offscreen" video driver: no display needed (scripts, benchmarks).
+    bool offscreen = false;
+    bool fullscreen = false;  // desktop fullscreen; F11 toggles it
+    int windowWidth = 450, windowHeight = 800;
+    // F12 writes a PNG here (created when missing); empty means the current directory.
+    std::string screenshotDir;
+    // Auto tries OpenGL ES 2 (checked with a test draw), then SDL's own pick, then software.
+    enum class Renderer { Auto, Software, OpenGLES2 } renderer = Renderer::Auto;
+};
+
+class SdlPlatform {
+public:
+    // Null, with one sentence in `error`, when no window (or offscreen surface) can be made.
+    // One platform at a time per process.
+    static std::unique_ptr<SdlPlatform> create(const SdlOptions& options, std::string& error);
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    WindowBackend& window();
+    RenderBackend& renderer();
+    // SDL's name of the renderer in use: "opengles2", "software", "opengl", ...
+    std::string rendererName() const;
+    // How many pixels the frame is drawn at per logical pixel before it is filtered down to the
+    // window (the smoothing of edges).
+    float supersampling() const;
+
+    struct Impl;  // defined by the backend's sources only
+    Impl& impl() { return *impl_; }
+
+private:
+    explicit SdlPlatform(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The floor of a frame: clear, read the 720 x 1280 frame back and present, with the platform's
+// renderer; microseconds per frame over `frames` frames.
+double measureBareFrameMicros(SdlPlatform& platform, int frames);
+// The same for a drawn frame: render `list` (supersampled, filtered down), read back, present.
+double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frames);
+
+// OpenAL Soft on the default device; null after one warning line when there is no device.
+std::unique_ptr<AudioBackend> createOpenAlAudio();
+
+// Opens links with xdg-open (spawned with an argument list, never through a shell).
+std::unique_ptr<LinkOpener> createSystemLinkOpener();

@@ -1,0 +1,397 @@
+#include "platform/backend/sdl/SdlRenderer.h"
+
+#include <SDL_image.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+#include "platform/Log.h"
+
+namespace {
+
+constexpr int kMaxTargetSide = 4096;        // memory stays sane on a 4K screen
+constexpr std::uint64_t kImageIdleFrames = 600;  // textures unseen for 10 s are let go
+constexpr std::uint64_t kTextIdleFrames = 120;   // counters make a new string every frame
+constexpr int kMaxFontPixels = 1024;
+constexpr float kMaxCoordinate = 100000;  // beyond this a triangle is garbage, not art
+
+Uint8 toByte(float v) {
+    if (!(v > 0)) return 0;  // also NaN
+    if (v >= 1) return 255;
+    return Uint8(v * 255.0f + 0.5f);
+}
+
+SDL_Color toSdl(const Color& c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
+bool sane(float v) { return std::isfinite(v) && std::fabs(v) < kMaxCoordinate; }
+
+SDL_BlendMode toSdl(BlendMode mode) {
+    return mode == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// Per destination pixel, the source pixels it covers and their share (a box filter), so any
+// target size filters down to the logical screen without aliasing.
+std::vector<std::vector<std::pair<int, float>>> areaWeights(int from, int to) {
+    std::vector<std::vector<std::pair<int, float>>> weights(to);
+    const double ratio = double(from) / double(to);
+    for (int d = 0; d < to; ++d) {
+        const double a = d * ratio, b = (d + 1) * ratio;
+        double total = 0;
+        for (int s = int(std::floor(a)); s < int(std::ceil(b)) && s < from; ++s) {
+            const double w = std::min(b, double(s + 1)) - std::max(a, double(s));
+            if (w > 1e-9) {
+                weights[d].push_back({s, float(w)});
+                total += w;
+            }
+        }
+        for (auto& [s, w] : weights[d]) w = float(w / total);
+    }
+    return weights;
+}
+
+std::vector<std::uint8_t> resampleArea(const std::vector<std::uint8_t>& src, int sw, int sh,
+                                       int dw, int dh) {
+    if (sw == dw && sh == dh) return src;
+    const auto wx = areaWeights(sw, dw);
+    const auto wy = areaWeights(sh, dh);
+    std::vector<float> rows(std::size_t(sh) * dw * 4);
+    for (int y = 0; y < sh; ++y) {
+        const std::uint8_t* in = &src[std::size_t(y) * sw * 4];
+        float* out = &rows[std::size_t(y) * dw * 4];
+        for (int x = 0; x < dw; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (auto [s, w] : wx[x])
+                for (int c = 0; c < 4; ++c) acc[c] += w * in[s * 4 + c];
+            for (int c = 0; c < 4; ++c) out[x * 4 + c] = acc[c];
+        }
+    }
+    std::vector<std::uint8_t> dst(std::size_t(dw) * dh * 4);
+    for (int y = 0; y < dh; ++y) {
+        std::uint8_t* out = &dst[std::size_t(y) * dw * 4];
+        for (int x = 0; x < dw * 4; ++x) {
+            float acc = 0;
+            for (auto [s, w] : wy[y]) acc += w * rows[std::size_t(s) * dw * 4 + x];
+            out[x] = Uint8(std::clamp(acc + 0.5f, 0.0f, 255.0f));
+        }
+    }
+    return dst;
+}
+
+}  // namespace
+
+std::string findFontFile(const char* pattern) {
+    if (!FcInit()) return {};
+    std::string file;
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+    if (!pat) return {};
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    if (match) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(reinterpret_cast<const char*>(path), ec))
+                file = reinterpret_cast<const char*>(path);
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+    return file;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool text)
+    : renderer_(renderer), supersample_(supersample) {
+    if (text) loadFonts();
+}
+
+SdlRenderer::~SdlRenderer() {
+    deviceReset();
+    if (bold_) TTF_CloseFont(bold_);
+    if (regular_ && regular_ != bold_) TTF_CloseFont(regular_);
+}
+
+void SdlRenderer::loadFonts() {
+    // Fontconfig always answers with its closest font, so the second pattern only matters on a
+    // system without DejaVu where the first match is not a sans face SDL_ttf can read.
+    auto open = [](std::initializer_list<const char*> patterns) -> TTF_Font* {
+        for (const char* pattern : patterns) {
+            const std::string file = findFontFile(pattern);
+            if (file.empty()) continue;
+            if (TTF_Font* font = TTF_OpenFont(file.c_str(), 32)) return font;
+        }
+        return nullptr;
+    };
+    bold_ = open({"DejaVu Sans:bold", "sans-serif:bold"});
+    regular_ = open({"DejaVu Sans", "sans-serif"});
+    if (!bold_ && regular_) {
+        bold_ = regular_;
+        TTF_SetFontStyle(bold_, TTF_STYLE_BOLD);
+    }
+    if (!regular_) regular_ = bold_;
+    if (!bold_)
+        Log::error("no font found: fontconfig offers no sans-serif font SDL_ttf can open, so "
+                   "text labels are not drawn");
+}
+
+bool SdlRenderer::ensureTarget() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const float fit = std::min(outW / float(kLogicalWidth), outH / float(kLogicalHeight));
+    float factor = std::max(1.0f, supersample_ * fit);
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    int maxW = info.max_texture_width > 0 ? info.max_texture_width : kMaxTargetSide;
+    int maxH = info.max_texture_height > 0 ? info.max_texture_height : kMaxTargetSide;
+    maxH = std::min(maxH, kMaxTargetSide);
+    maxW = std::min(maxW, kMaxTargetSide);
+    factor = std::min({factor, maxW / float(kLogicalWidth), maxH / float(kLogicalHeight)});
+    const int w = int(std::lround(kLogicalWidth * factor));
+    const int h = int(std::lround(kLogicalHeight * factor));
+    if (target_ && w == targetW_ && h == targetH_) return true;
+
+    if (target_) SDL_DestroyTexture(target_);
+    hasFrame_ = false;
+    const Uint32 format =
+        info.num_texture_formats > 0 ? info.texture_formats[0] : SDL_PIXELFORMAT_ARGB8888;
+    target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!target_) {
+        targetW_ = targetH_ = 0;
+        Log::error(std::string("cannot draw: no frame texture of ") + std::to_string(w) + "x" +
+                   std::to_string(h) + " (SDL: " + SDL_GetError() + ")");
+        return false;
+    }
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    targetW_ = w;
+    targetH_ = h;
+    scaleX_ = w / float(kLogicalWidth);
+    scaleY_ = h / float(kLogicalHeight);
+    return true;
+}
+
+void SdlRenderer::render(const DrawList& list) {
+    if (draw(list)) present();
+}
+
+bool SdlRenderer::draw(const DrawList& list) {
+    ++frame_;
+    if (!ensureTarget()) return false;
+    SDL_SetRenderTarget(renderer_, target_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const SDL_Color clear = toSdl(list.clearColor);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawCommand& command : list.commands) {
+        if (command.kind == DrawCommand::Kind::Text)
+            drawText(command.text);
+        else
+            drawTriangles(command);
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    // The bars around the letterboxed screen.
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    hasFrame_ = true;
+    if (frame_ % 60 == 0) evictUnused();
+    return true;
+}
+
+void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::drawTriangles(const DrawCommand& command) {
+    const std::size_t count = command.vertices.size() / 3 * 3;
+    if (count == 0) return;
+    SDL_Texture* texture = nullptr;
+    if (command.texture) {
+        texture = imageTexture(command.texture);
+        if (!texture) return;
+        SDL_SetTextureBlendMode(texture, toSdl(command.blend));
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, toSdl(command.blend));
+    }
+    scratch_.clear();
+    for (std::size_t i = 0; i < count; i += 3) {
+        const DrawVertex* v = &command.vertices[i];
+        if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
+            !sane(v[2].y))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_},
+                                toSdl(v[k].color),
+                                {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
+    }
+    if (!scratch_.empty())
+        SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
+}
+
+SDL_Texture* SdlRenderer::imageTexture(const ImagePtr& image) {
+    auto it = images_.find(image->id);
+    if (it != images_.end()) {
+        // Same id and the same live object: the upload is current. (A copied Image keeps the
+        // id of its original, so the object is compared too.)
+        if (it->second.image.lock().get() == image.get()) {
+            it->second.lastFrame = frame_;
+            return it->second.texture;
+        }
+        SDL_DestroyTexture(it->second.texture);
+        images_.erase(it);
+    }
+    if (badImages_.count(image->id)) return nullptr;
+    auto fail = [&](const std::string& why) -> SDL_Texture* {
+        Log::error("cannot draw image \"" + image->name + "\": " + why);
+        badImages_[image->id] = true;
+        return nullptr;
+    };
+    if (image->width <= 0 || image->height <= 0 ||
+        image->rgba.size() < std::size_t(image->width) * image->height * 4)
+        return fail("its size and pixels do not match");
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                             SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+    if (!texture) return fail(std::string("SDL: ") + SDL_GetError());
+    SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    images_[image->id] = {texture, image, frame_};
+    return texture;
+}
+
+const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {
+    const bool multiline = text.text.find('\n') != std::string::npos;
+    TextKey key{text.text, pixelSize, text.bold, multiline ? int(text.align) : -1};
+    auto it = texts_.find(key);
+    if (it != texts_.end()) {
+        it->second.lastFrame = frame_;
+        return it->second.texture ? &it->second : nullptr;
+    }
+    TTF_Font* font = text.bold ? bold_ : regular_;
+    TextTexture entry;
+    entry.lastFrame = frame_;
+    // White glyphs, tinted by the vertex colour when drawn: a fading label reuses its texture.
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surface = nullptr;
+    if (TTF_SetFontSize(font, pixelSize) == 0) {
+        if (multiline) {
+            TTF_SetFontWrappedAlign(font, text.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                                          : text.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                           : TTF_WRAPPED_ALIGN_CENTER);
+            surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), white, 0);
+        } else {
+            surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), white);
+        }
+    }
+    if (surface) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        entry.width = surface->w;
+        entry.height = surface->h;
+        SDL_FreeSurface(surface);
+        if (entry.texture) SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+    }
+    // A string that cannot be drawn (only blanks, too large) is remembered as nothing to draw.
+    auto& stored = texts_[key] = entry;
+    return stored.texture ? &stored : nullptr;
+}
+
+void SdlRenderer::drawText(const TextDraw& text) {
+    if (!bold_ || text.text.empty()) return;
+    if (!std::isfinite(text.size) || text.size <= 0 || !sane(text.x) || !sane(text.y)) return;
+    const int pixelSize =
+        std::clamp(int(std::lround(text.size * scaleY_)), 1, kMaxFontPixels);
+    const TextTexture* tt = textTexture(text, pixelSize);
+    if (!tt) return;
+    const float w = tt->width / scaleX_, h = tt->height / scaleY_;
+    const float boxW = std::isfinite(text.width) ? text.width : 0;
+    float left = -w / 2;
+    if (text.align == TextAlign::Left) left = -boxW / 2;
+    if (text.align == TextAlign::Right) left = boxW / 2 - w;
+    const float top = -h / 2;
+    const float rad = (std::isfinite(text.rotation) ? text.rotation : 0) * std::numbers::pi_v<float> / 180.0f;
+    const float c = std::cos(rad), s = std::sin(rad);
+    const SDL_Color color = toSdl(text.color);
+    // Counter-clockwise on a y-down screen.
+    auto corner = [&](float x, float y, float u, float v) -> SDL_Vertex {
+        const float rx = x * c + y * s, ry = -x * s + y * c;
+        return {{(text.x + rx) * scaleX_, (text.y + ry) * scaleY_}, color, {u, v}};
+    };
+    const SDL_Vertex a = corner(left, top, 0, 0), b = corner(left + w, top, 1, 0),
+                     d = corner(left + w, top + h, 1, 1), e = corner(left, top + h, 0, 1);
+    const SDL_Vertex quad[6] = {a, b, d, a, d, e};
+    SDL_SetTextureBlendMode(tt->texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer_, tt->texture, quad, 6, nullptr, 0);
+}
+
+void SdlRenderer::evictUnused() {
+    for (auto it = images_.begin(); it != images_.end();) {
+        if (it->second.image.expired() || frame_ - it->second.lastFrame > kImageIdleFrames) {
+            SDL_DestroyTexture(it->second.texture);
+            it = images_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastFrame > kTextIdleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderer::deviceReset() {
+    for (auto& [id, entry] : images_) SDL_DestroyTexture(entry.texture);
+    images_.clear();
+    for (auto& [key, entry] : texts_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    texts_.clear();
+    if (target_) SDL_DestroyTexture(target_);
+    target_ = nullptr;
+    targetW_ = targetH_ = 0;
+    hasFrame_ = false;
+}
+
+bool SdlRenderer::readWindow(std::vector<std::uint8_t>& rgba) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    rgba.resize(std::size_t(w) * h * 4);
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) ==
+           0;
+}
+
+bool SdlRenderer::screenshot(const std::string& path) {
+    const std::string failure = "cannot write the screenshot " + path + ": ";
+    if (!hasFrame_ || !target_) {
+        Log::error(failure + "no frame has been drawn yet");
+        return false;
+    }
+    std::vector<std::uint8_t> frame(std::size_t(targetW_) * targetH_ * 4);
+    SDL_SetRenderTarget(renderer_, target_);
+    const int read =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(), targetW_ * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    if (read != 0) {
+        Log::error(failure + "the frame cannot be read back (SDL: " + SDL_GetError() + ")");
+        return false;
+    }
+    std::vector<std::uint8_t> shot =
+        resampleArea(frame, targetW_, targetH_, kLogicalWidth, kLogicalHeight);
+    for (std::size_t i = 3; i < shot.size(); i += 4) shot[i] = 255;  // a screen is opaque
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        shot.data(), kLogicalWidth, kLogicalHeight, 32, kLogicalWidth * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        Log::error(failure + "SDL: " + SDL_GetError());
+        return false;
+    }
+    const int saved = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    if (saved != 0) {
+        Log::error(failure + IMG_GetError());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Internal to the SDL backend (includes SDL): the RenderBackend on an SDL_Renderer.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Backend.h"
+
+// Draws a DrawList into a target texture larger than the logical screen and filters it down to
+// the window, which smooths the edges of every triangle. The target keeps the last frame, so a
+// screenshot reads it whatever happened to the window since.
+class SdlRenderer final : public RenderBackend {
+public:
+    // `supersample`: target pixels per window pixel (the target is never smaller than the
+    // logical screen, so screenshots keep their detail in small windows).
+    // `text`: SDL_ttf is up, so fonts can be looked for.
+    SdlRenderer(SDL_Renderer* renderer, float supersample, bool text);
+    ~SdlRenderer() override;
+
+    void render(const DrawList& list) override;
+    bool screenshot(const std::string& path) override;
+
+    // The frame without presenting it: into the target, then onto the window.
+    bool draw(const DrawList& list);
+    void present();
+    // Reads the window's frame area (what the benchmark floor reads too); false on failure.
+    bool readWindow(std::vector<std::uint8_t>& rgba);
+
+    // Device events: everything uploaded is gone, or only the target's contents.
+    void deviceReset();
+    void targetsReset() { hasFrame_ = false; }
+
+    // Target pixels per logical pixel for the current window size.
+    float scale() const { return scaleY_; }
+    bool hasFont() const { return bold_ != nullptr; }
+
+private:
+    struct ImageTexture {
+        SDL_Texture* texture = nullptr;
+        std::weak_ptr<const Image> image;
+        std::uint64_t lastFrame = 0;
+    };
+    struct TextTexture {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    using TextKey = std::tuple<std::string, int, bool, int>;  // text, pixel size, bold, align
+
+    bool ensureTarget();
+    SDL_Texture* imageTexture(const ImagePtr& image);
+    const TextTexture* textTexture(const TextDraw& text, int pixelSize);
+    void drawTriangles(const DrawCommand& command);
+    void drawText(const TextDraw& text);
+    void evictUnused();
+    void loadFonts();
+
+    SDL_Renderer* renderer_;
+    float supersample_;
+    SDL_Texture* target_ = nullptr;
+    int targetW_ = 0, targetH_ = 0;
+    float scaleX_ = 1, scaleY_ = 1;
+    bool hasFrame_ = false;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<std::uint64_t, ImageTexture> images_;
+    std::unordered_map<std::uint64_t, bool> badImages_;  // logged once, then skipped
+    std::map<TextKey, TextTexture> texts_;
+    TTF_Font* bold_ = nullptr;
+    TTF_Font* regular_ = nullptr;
+    std::vector<SDL_Vertex> scratch_;
+};
+
+// Fontconfig's best match for the pattern ("DejaVu Sans:bold"), or empty.
+std::string findFontFile(const char* pattern);

@@ -1,0 +1,17 @@
+#pragma once
+// Hooks for the backend's own tests: they feed the window events as the desktop would, through
+// SDL's event queue (so SDL's letterbox mapping applies), without exposing SDL types.
+#include "platform/backend/sdl/SdlPlatform.h"
+
+namespace sdltest {
+void setWindowSize(SdlPlatform& platform, int width, int height);
+// A left-button press/motion/release at window pixel (x, y); `fromTouch` marks the mouse event
+// that SDL synthesizes from a finger.
+void pushMouse(SdlPlatform& platform, InputEvent::Kind kind, int x, int y, bool fromTouch = false);
+// A finger at normalised window coordinates (0..1 across the whole window).
+void pushFinger(SdlPlatform& platform, InputEvent::Kind kind, float x, float y, long long finger);
+enum class Key { Escape, F11, F12 };
+void pushKey(SdlPlatform& platform, Key key);
+void pushQuit();
+bool fullscreen(SdlPlatform& platform);
+}  // namespace sdltest
