@@ -1,0 +1,4 @@
+#include "scenes/Scenes.h"
+
+// Scaffolding until the Menu scene's builder lands: an empty scene.
+void buildMenuScene() {}

@@ -1,0 +1,71 @@
+#include "scenes/SceneKit.h"
+
+namespace kit {
+
+GameObject* object(const std::string& name, GameObject* parent, Vec3 localPosition) {
+    GameObject* o = GameObject::create(name, parent);
+    o->transform().setLocalPosition(localPosition);
+    return o;
+}
+
+UIImage& image(GameObject* o, ImagePtr texture, Vec2 size, Color color, BlendMode blend) {
+    auto& img = o->addComponent<UIImage>();
+    img.setSprite(std::move(texture));
+    img.size = size;
+    img.setColor(color);
+    img.blend = blend;
+    return img;
+}
+
+GameObject* imageObject(const std::string& name, GameObject* parent, Vec3 localPosition,
+                        ImagePtr texture, Vec2 size, Color color) {
+    GameObject* o = object(name, parent, localPosition);
+    image(o, std::move(texture), size, color);
+    return o;
+}
+
+Text& label(GameObject* o, const std::string& text, float fontSize, Vec2 box, Color color,
+            TextAlign align) {
+    auto& t = o->addComponent<Text>();
+    t.setText(text);
+    t.fontSize = fontSize;
+    t.size = box;
+    t.setColor(color);
+    t.align = align;
+    return t;
+}
+
+GameObject* labelObject(const std::string& name, GameObject* parent, Vec3 localPosition,
+                        const std::string& text, float fontSize, Vec2 box, Color color,
+                        TextAlign align) {
+    GameObject* o = object(name, parent, localPosition);
+    label(o, text, fontSize, box, color, align);
+    return o;
+}
+
+HitArea& hitArea(GameObject* o, Vec2 size) {
+    auto& h = o->addComponent<HitArea>();
+    h.size = size;
+    return h;
+}
+
+namespace {
+void remember(HitArea& button, const std::string& name) {
+    Registry::add(name, &button.gameObject());
+}
+}  // namespace
+
+void onClick(HitArea& button, const std::string& name, std::function<void()> fn) {
+    button.click.add(name, std::move(fn));
+    remember(button, name);
+}
+void onDown(HitArea& button, const std::string& name, std::function<void()> fn) {
+    button.pointerDown.add(name, std::move(fn));
+    remember(button, name);
+}
+void onUp(HitArea& button, const std::string& name, std::function<void()> fn) {
+    button.pointerUp.add(name, std::move(fn));
+    remember(button, name);
+}
+
+}  // namespace kit

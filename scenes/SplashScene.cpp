@@ -1,0 +1,4 @@
+#include "scenes/Scenes.h"
+
+// Scaffolding until the Splash scene's builder lands: an empty scene.
+void buildSplashScene() {}
