@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "platform/Log.h"
 
@@ -59,13 +58,13 @@ struct Outcome {
 Outcome failure(int rc, sqlite3* db) {
     int primary = rc & 0xff;
     Verdict v = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? Verdict::Damaged
-                                                                          : Verdict::Unusable;
+                                                                        : Verdict::Unusable;
     return {v, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
 }
 
 class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : db_(db) {
+  public:
+    Statement(sqlite3* db, const char* sql) {
         rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
     }
     ~Statement() { sqlite3_finalize(stmt_); }
@@ -83,10 +82,8 @@ public:
                  : std::string();
     }
     sqlite3_int64 integer(int col) const { return sqlite3_column_int64(stmt_, col); }
-    sqlite3* db() const { return db_; }
 
-private:
-    sqlite3* db_;
+  private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_;
 };
@@ -124,7 +121,8 @@ Outcome checkFile(sqlite3* db, bool& fresh) {
 
     sqlite3_int64 version = 0, objects = 0;
     if (!queryOne(db, "PRAGMA user_version", nullptr, &version, out)) return out;
-    if (!queryOne(db, "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+    if (!queryOne(db,
+                  "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                   nullptr, &objects, out))
         return out;
     if (version == 0 && objects == 0) {
@@ -268,7 +266,8 @@ std::string moveAside(const std::string& path, std::string& error) {
     std::string aside;
     for (int n = 1; n < 1000 && aside.empty(); ++n) {
         std::string candidate = n == 1 ? base : base + "-" + std::to_string(n);
-        if (renameNoReplace(path, candidate)) aside = candidate;
+        if (renameNoReplace(path, candidate))
+            aside = candidate;
         else if (errno != EEXIST) {
             error = std::strerror(errno);
             return {};
@@ -380,9 +379,10 @@ bool SqliteStore::has(const std::string& key) { return get(key).has_value(); }
 std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
     const std::string dir = dataDir.empty() ? std::string(".") : dataDir;
     try {
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (!fs::is_directory(dir)) return inMemory(dir, ec ? ec.message() : "not a folder");
+        std::error_code created, probed;
+        fs::create_directories(dir, created);
+        if (!fs::is_directory(dir, probed))
+            return inMemory(dir, created ? created.message() : "not a folder");
         const std::string path = (fs::path(dir) / kFileName).string();
 
         Opened first = tryOpen(path);
@@ -400,10 +400,10 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
                                      error + ")");
         Opened fresh = tryOpen(path);
         if (fresh.outcome.verdict != Verdict::Ok)
-            return inMemory(dir, kFileName + std::string(" was unreadable (") +
-                                     first.outcome.reason + ") and was moved aside to " + aside +
-                                     ", but a fresh one cannot be started: " +
-                                     fresh.outcome.reason);
+            return inMemory(dir,
+                            kFileName + std::string(" was unreadable (") + first.outcome.reason +
+                                ") and was moved aside to " + aside +
+                                ", but a fresh one cannot be started: " + fresh.outcome.reason);
         Log::error("progress store " + path + " is unreadable (" + first.outcome.reason +
                    "); moved it aside to " + aside + " and started fresh");
         return std::unique_ptr<StoreBackend>(new SqliteStore(fresh.db, path, fresh.get, fresh.set));

@@ -13,7 +13,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 class SqliteStore : public StoreBackend {
-public:
+  public:
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -27,7 +27,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     friend std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir);
     SqliteStore(sqlite3* db, std::string path, sqlite3_stmt* get, sqlite3_stmt* set);
     void reportFailure(const std::string& what);

@@ -1,0 +1,480 @@
+// The SQLite progress store: exact typed round-trips, durability across a kill, and what happens
+// with damaged files, unwritable folders and failing writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/Store.h"
+#include "platform/store/sqlite/SqliteStore.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "twirl-store-XXXXXX").string();
+        char* made = mkdtemp(tmpl.data());
+        if (!made) throw std::runtime_error("mkdtemp failed");
+        path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> errorLines() {
+    std::vector<std::string> out;
+    for (const LogLine& line : Log::take())
+        if (line.level == LogLevel::Error) out.push_back(line.text);
+    return out;
+}
+
+// Equal kind and equal value; floats by their bits so NaN and -0 count.
+bool sameValue(const StoreValue& a, const StoreValue& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*fa) ==
+               std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
+std::string describe(const std::optional<StoreValue>& v) {
+    if (!v) return "absent";
+    if (const auto* i = std::get_if<std::int32_t>(&*v)) return "int " + std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&*v))
+        return "float bits " + std::to_string(std::bit_cast<std::uint32_t>(*f));
+    const std::string& s = std::get<std::string>(*v);
+    return "string of " + std::to_string(s.size()) + " bytes: " + s.substr(0, 40);
+}
+
+// Copies of damaged files moved aside in dir (not their -wal siblings).
+std::vector<std::string> asideCopies(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("progress.db.corrupt-") && !name.ends_with("-wal"))
+            out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xff);
+    return s;
+}
+
+// The bytes of a closed, real progress store holding a few hundred keys and a long string.
+std::string realDatabaseBytes(const TempDir& tmp) {
+    std::string dir = tmp / "source";
+    {
+        auto store = openProgressStore(dir);
+        for (int k = 2; k < 300; ++k) store->set("s" + std::to_string(k), std::string("true"));
+        store->set("long", std::string(100'000, 'x'));
+    }
+    return readBytes(dir + "/progress.db");
+}
+
+// A well-formed SQLite file that is not a progress store. With inLog the changes are still only in
+// its write-ahead log, as after a crash: the second string is the log's bytes.
+std::pair<std::string, std::string> foreignDatabase(const TempDir& tmp, const char* sql,
+                                                    bool inLog = false) {
+    std::string path = tmp / "foreign.db";
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    char* err = nullptr;
+    std::string script = std::string(inLog ? "PRAGMA journal_mode=WAL;" : "") + sql;
+    if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        ADD_FAILURE() << err;
+        sqlite3_free(err);
+    }
+    std::pair<std::string, std::string> bytes{readBytes(path), readBytes(path + "-wal")};
+    EXPECT_EQ(bytes.second.empty(), !inLog);
+    sqlite3_close(db);
+    fs::remove(path);
+    return bytes;
+}
+
+// Runs body in a forked child and returns what it reports ("" when all is well).
+std::string reportFromChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report = body();
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(3);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) report.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) report += " (child did not exit cleanly)";
+    return report;
+}
+
+class SqliteStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override { Log::clear(); }
+    TempDir tmp;
+};
+
+TEST_F(SqliteStoreTest, EveryKindRoundTripsExactlyInTheRunAndAfterReopening) {
+    const std::vector<std::pair<std::string, StoreValue>> cases = {
+        {"STORECOINS", std::int32_t{1234}},
+        {"zero", std::int32_t{0}},
+        {"minusOne", std::int32_t{-1}},
+        {"intMin", std::numeric_limits<std::int32_t>::min()},
+        {"intMax", std::numeric_limits<std::int32_t>::max()},
+        {"VideoCoins", 1.1f},
+        {"negZero", -0.0f},
+        {"nan", std::numeric_limits<float>::quiet_NaN()},
+        {"inf", -std::numeric_limits<float>::infinity()},
+        {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"huge", std::numeric_limits<float>::max()},
+        {"empty", std::string()},
+        {"showHelp1", std::string("true")},
+        {"utf8", std::string("Grüße, 回転 🌀")},
+        {"nul", std::string("a\0b", 3)},
+        {"big", std::string(100'000, 'q') + "end"},
+        {"x'); DROP TABLE prefs; --", std::string("'; DELETE FROM prefs; --")},
+        {"", std::int32_t{7}},
+    };
+    // A folder that does not exist yet, several levels deep.
+    const std::string dir = tmp / "deep/er/twirl";
+    {
+        auto store = openProgressStore(dir);
+        ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+        for (const auto& [key, value] : cases) store->set(key, value);
+        for (const auto& [key, value] : cases) {
+            auto got = store->get(key);
+            EXPECT_TRUE(got && sameValue(*got, value)) << key << ": " << describe(got);
+        }
+    }
+    auto store = openProgressStore(dir);
+    for (const auto& [key, value] : cases) {
+        auto got = store->get(key);
+        EXPECT_TRUE(got && sameValue(*got, value)) << key << " after reopening: " << describe(got);
+    }
+    EXPECT_TRUE(std::isnan(std::get<float>(*store->get("nan"))));
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
+
+    // The file keeps a write-ahead log.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, ASetReplacesTheKindAsWellAsTheValue) {
+    const std::vector<StoreValue> sequence = {
+        std::int32_t{5}, 2.5f, std::string("5"), std::int32_t{1}, std::string("true"), 1000.0f};
+    const std::string dir = tmp / "data";
+    for (const StoreValue& value : sequence) {
+        {
+            auto store = openProgressStore(dir);
+            store->set("k", value);
+            auto got = store->get("k");
+            EXPECT_TRUE(got && sameValue(*got, value)) << describe(got);
+        }
+        auto got = openProgressStore(dir)->get("k");
+        EXPECT_TRUE(got && sameValue(*got, value)) << "after reopening: " << describe(got);
+    }
+}
+
+TEST_F(SqliteStoreTest, HasTellsAPresentKeyFromAnAbsentOne) {
+    const std::string dir = tmp / "data";
+    {
+        auto store = openProgressStore(dir);
+        EXPECT_FALSE(store->has("BestSpins"));
+        EXPECT_FALSE(store->get("BestSpins").has_value());
+        store->set("BestSpins", std::int32_t{0});
+        EXPECT_TRUE(store->has("BestSpins"));
+        EXPECT_FALSE(store->has("bestspins"));  // keys are case-sensitive
+        EXPECT_FALSE(store->has("BestSpins "));
+    }
+    auto store = openProgressStore(dir);
+    EXPECT_TRUE(store->has("BestSpins"));
+    EXPECT_FALSE(store->has("mkey"));
+}
+
+TEST_F(SqliteStoreTest, AValueSetJustBeforeAKillIsThereAfterRestart) {
+    const std::string dir = tmp / "data";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        auto store = openProgressStore(dir);
+        store->set("STORECOINS", std::int32_t{1234});
+        store->set("VideoCoins", 1100.0f);
+        store->set("s2", std::string("true"));
+        char done = 1;
+        if (write(fds[1], &done, 1) != 1) _exit(1);
+        for (;;) pause();  // killed here, the store still open
+    }
+    close(fds[1]);
+    char done = 0;
+    ssize_t n = read(fds[0], &done, 1);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(fds[0]);
+    ASSERT_EQ(n, 1) << "the child did not get to set the values";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    auto store = openProgressStore(dir);
+    EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{1234}}));
+    EXPECT_EQ(describe(store->get("VideoCoins")), describe(StoreValue{1100.0f}));
+    EXPECT_EQ(describe(store->get("s2")), describe(StoreValue{std::string("true")}));
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
+}
+
+TEST_F(SqliteStoreTest, ADamagedFileIsMovedAsideWithOneErrorAndAFreshStoreStarts) {
+    const std::string real = realDatabaseBytes(tmp);
+    std::string damagedPage = real;
+    const std::string junk = randomBytes(4096, 7);
+    damagedPage.replace(4096, 4096, junk);
+    struct Case {
+        const char* name;
+        std::pair<std::string, std::string> bytes;  // the file and its -wal, if any
+    };
+    const std::vector<Case> cases = {
+        {"random bytes", {randomBytes(8192, 1), ""}},
+        {"zeros, with a stale log", {std::string(4096, '\0'), randomBytes(5000, 3)}},
+        {"truncated real store", {real.substr(0, real.size() / 2), ""}},
+        {"real store with a damaged page", {damagedPage, ""}},
+        {"database of another program",
+         foreignDatabase(tmp,
+                         "CREATE TABLE scores(name TEXT, points INTEGER);"
+                         "INSERT INTO scores VALUES('a', 3);")},
+        {"prefs table with other columns",
+         foreignDatabase(tmp,
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);"
+                         "INSERT INTO prefs VALUES('STORECOINS', '5');"
+                         "PRAGMA user_version=1;")},
+        {"store of another version, still in its log",
+         foreignDatabase(tmp,
+                         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT);"
+                         "PRAGMA user_version=9;",
+                         true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = tmp.path() / ("case-" + std::string(c.name));
+        fs::create_directories(dir);
+        const std::string file = (dir / "progress.db").string();
+        writeBytes(file, c.bytes.first);
+        if (!c.bytes.second.empty()) {
+            writeBytes(file + "-wal", c.bytes.second);
+            writeBytes(file + "-shm", randomBytes(32768, 4));
+        }
+        Log::clear();
+        {
+            auto store = openProgressStore(dir.string());
+            std::vector<std::string> errors = errorLines();
+            std::vector<std::string> copies = asideCopies(dir);
+            ASSERT_EQ(copies.size(), 1u);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("moved"), std::string::npos) << errors[0];
+            EXPECT_NE(errors[0].find(copies[0]), std::string::npos) << errors[0];
+            EXPECT_TRUE(readBytes(copies[0]) == c.bytes.first) << "the copy moved aside changed";
+            EXPECT_TRUE(readBytes(copies[0] + "-wal") == c.bytes.second);
+
+            ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr);
+            EXPECT_FALSE(store->has("STORECOINS"));
+            EXPECT_FALSE(store->has("s2"));
+            store->set("STORECOINS", std::int32_t{42});
+        }
+        auto reopened = openProgressStore(dir.string());
+        EXPECT_EQ(describe(reopened->get("STORECOINS")), describe(StoreValue{std::int32_t{42}}));
+        EXPECT_EQ(errorLines(), std::vector<std::string>{});
+        EXPECT_EQ(asideCopies(dir).size(), 1u);
+    }
+}
+
+TEST_F(SqliteStoreTest, AnEarlierCopyMovedAsideIsNeverOverwritten) {
+    const fs::path dir = tmp.path() / "data";
+    fs::create_directories(dir);
+    // Take the names the next few seconds would use, so the store has to pick another.
+    std::vector<std::pair<std::string, std::string>> taken;
+    for (int s = 0; s < 4; ++s) {
+        std::time_t t = std::time(nullptr) + s;
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+        std::string name = (dir / ("progress.db.corrupt-" + std::string(stamp))).string();
+        taken.emplace_back(name, "earlier copy " + std::to_string(s));
+        writeBytes(name, taken.back().second);
+    }
+    const std::string first = randomBytes(3000, 11), second = randomBytes(3000, 12);
+    for (const std::string& bytes : {first, second}) {
+        { openProgressStore(dir.string()); }  // creates a fresh file to damage next
+        writeBytes((dir / "progress.db").string(), bytes);
+        openProgressStore(dir.string());
+    }
+    for (const auto& [name, bytes] : taken) EXPECT_EQ(readBytes(name), bytes) << name;
+    std::vector<std::string> found;
+    for (const std::string& copy : asideCopies(dir)) {
+        std::string bytes = readBytes(copy);
+        if (bytes == first || bytes == second) found.push_back(bytes);
+    }
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(found[0], found[1]);
+}
+
+TEST_F(SqliteStoreTest, AFolderThatCannotBeWrittenGivesAnErrorAndAStoreInMemory) {
+    // A path under a regular file fails even for root, which ignores permission bits.
+    writeBytes(tmp / "file", "not a folder");
+    for (const std::string& dir : {tmp / "file/twirl", tmp / "file"}) {
+        SCOPED_TRACE(dir);
+        Log::clear();
+        auto store = openProgressStore(dir);
+        ASSERT_NE(store, nullptr);
+        std::vector<std::string> errors = errorLines();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(dir), std::string::npos) << errors[0];
+        EXPECT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr);
+        store->set("STORECOINS", std::int32_t{9});
+        EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{9}}));
+        EXPECT_EQ(readBytes(tmp / "file"), "not a folder");
+    }
+}
+
+TEST_F(SqliteStoreTest, AFailedWriteIsKeptForTheRunAndReportedOnce) {
+    const std::string dir = tmp / "data";
+    { openProgressStore(dir)->set("STORECOINS", std::int32_t{1}); }
+    std::string report = reportFromChild([&]() -> std::string {
+        auto store = openProgressStore(dir);
+        store->set("BestSpins", std::int32_t{3});
+        Log::clear();
+        // No file may grow any more, as on a full disk.
+        auto sizeOf = [&](const char* name) -> std::uintmax_t {
+            std::error_code ec;
+            std::uintmax_t n = fs::file_size(dir + name, ec);
+            return ec ? 0 : n;
+        };
+        const std::uintmax_t limit = std::max(sizeOf("/progress.db"), sizeOf("/progress.db-wal"));
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit full{static_cast<rlim_t>(limit), saved.rlim_max};
+        if (setrlimit(RLIMIT_FSIZE, &full) != 0) return "setrlimit failed";
+        const std::string big(300'000, 'b');
+        store->set("big", big);
+        store->set("STORECOINS", std::int32_t{2});
+        store->set("STORECOINS", 7.5f);
+        std::string out;
+        if (!store->get("big") || !sameValue(*store->get("big"), big)) out += " big lost;";
+        if (describe(store->get("STORECOINS")) != describe(StoreValue{7.5f})) out += " coins lost;";
+        if (!store->has("big")) out += " has(big) false;";
+        if (describe(store->get("BestSpins")) != describe(StoreValue{std::int32_t{3}}))
+            out += " saved value lost;";
+        std::vector<std::string> errors = errorLines();
+        if (errors.size() != 1)
+            out += " " + std::to_string(errors.size()) + " error lines;";
+        else if (errors[0].find("STORECOINS") == std::string::npos &&
+                 errors[0].find("big") == std::string::npos)
+            out += " error line names no key: " + errors[0];
+        // Space again: a later save of the same key goes to the file and wins over the memory.
+        setrlimit(RLIMIT_FSIZE, &saved);
+        store->set("STORECOINS", std::int32_t{8});
+        if (describe(store->get("STORECOINS")) != describe(StoreValue{std::int32_t{8}}))
+            out += " the later save is not read back;";
+        return out;
+    });
+    EXPECT_EQ(report, "");
+    // What could not be written is gone after a restart; what was written is there.
+    auto store = openProgressStore(dir);
+    EXPECT_FALSE(store->has("big"));
+    EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{8}}));
+    EXPECT_EQ(describe(store->get("BestSpins")), describe(StoreValue{std::int32_t{3}}));
+}
+
+TEST(DefaultDataDir, FollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"/xdg/data", "/home/p", "/xdg/data/twirl"},
+        {"/xdg/data/", "/home/p", "/xdg/data/twirl"},
+        {nullptr, "/home/p", "/home/p/.local/share/twirl"},
+        {"", "/home/p", "/home/p/.local/share/twirl"},
+        {"relative/data", "/home/p", "/home/p/.local/share/twirl"},
+        {nullptr, nullptr, "./twirl-data"},
+        {nullptr, "", "./twirl-data"},
+    };
+    auto saved = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto put = [](const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    };
+    const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+    for (const Case& c : cases) {
+        put("XDG_DATA_HOME", c.xdg);
+        put("HOME", c.home);
+        EXPECT_EQ(defaultDataDir(), c.expected) << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)")
+                                                << " HOME=" << (c.home ? c.home : "(unset)");
+    }
+    put("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
+    put("HOME", home ? home->c_str() : nullptr);
+}
+
+}  // namespace
