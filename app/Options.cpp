@@ -1,0 +1,83 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+const char* usageText() {
+    return "usage: twirl [options]\n"
+           "  --data-dir DIR     where progress is saved (default $XDG_DATA_HOME/twirl,\n"
+           "                     else ~/.local/share/twirl)\n"
+           "  --fullscreen       start in fullscreen (F11 toggles)\n"
+           "  --window WxH       window size in pixels (default 450x800)\n"
+           "  --renderer NAME    auto, software or gles2 (default auto)\n"
+           "  --script FILE      play a script headless and print its queries\n"
+           "  --render           with --script: draw offscreen so `screenshot` works\n"
+           "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
+           "  --verbose          with --script: the game's log on stderr\n"
+           "  --help             this text\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--seed") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end || v[0] == '-') {
+                error = "--seed takes a whole number, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.seed = s;
+        } else if (a == "--render") {
+            o.render = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--window") {
+            if (!value(v)) return std::nullopt;
+            int w = 0, h = 0;
+            char x = 0;
+            if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
+                w < 100 || h < 100 || w > 16384 || h > 16384) {
+                error = "--window takes WIDTHxHEIGHT (at least 100x100), not '" + v + "'";
+                return std::nullopt;
+            }
+            o.windowWidth = w;
+            o.windowHeight = h;
+        } else if (a == "--renderer") {
+            if (!value(o.renderer)) return std::nullopt;
+            if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "gles2") {
+                error = "--renderer takes auto, software or gles2, not '" + o.renderer + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--report-writes") {
+            if (!value(o.reportWrites)) return std::nullopt;
+        } else {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        }
+    }
+    if (o.render && o.script.empty()) {
+        error = "--render goes with --script";
+        return std::nullopt;
+    }
+    return o;
+}

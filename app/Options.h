@@ -1,0 +1,21 @@
+#pragma once
+// The command line of `twirl`.
+#include <optional>
+#include <string>
+
+struct Options {
+    std::string script;        // --script FILE: play a script headless
+    std::string dataDir;       // --data-dir DIR (default: the XDG data folder)
+    std::optional<unsigned long long> seed;  // --seed N
+    bool render = false;       // --render: draw offscreen so `screenshot` works
+    bool verbose = false;      // --verbose: the game's log on stderr in script mode
+    bool fullscreen = false;   // --fullscreen
+    int windowWidth = 450, windowHeight = 800;  // --window WxH
+    std::string renderer = "auto";  // --renderer auto|software|gles2
+    std::string reportWrites;  // --report-writes FD (tests): completed store writes on a pipe
+    bool help = false;
+};
+
+// Parses argv; on a bad argument returns nothing and fills `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();

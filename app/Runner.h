@@ -1,0 +1,10 @@
+#pragma once
+// The scripted runner: plays a script headless and deterministically, one line at a time.
+#include <iosfwd>
+#include <string>
+
+#include "app/Options.h"
+
+// Returns the process exit status: 0 when the script ran to its end, 2 for a malformed line or
+// an unknown name (one error line naming the line on `err`), 1 when the script cannot be read.
+int runScript(const Options& options, std::ostream& out, std::ostream& err);

@@ -1,0 +1,37 @@
+#pragma once
+// One run of the game: the engine with its store, sound and (when drawing) the SDL platform,
+// and the game's scenes registered.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+#include "platform/Engine.h"
+
+class SdlPlatform;
+
+class GameSetup {
+public:
+    // Headless: no window and no sound device (the runner); progress in memory unless
+    // --data-dir names a folder. Otherwise: the player's window, sound and saved progress.
+    GameSetup(const Options& options, bool headless);
+    ~GameSetup();
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+    Engine& engine() { return *engine_; }
+    SdlPlatform* platform() { return platform_.get(); }
+
+    // Tests add scenes of their own to every run made after this call.
+    static void addScenes(std::function<void(Engine&)> provider);
+
+    bool start(const std::string& scene);  // false when there is no such scene
+    bool screenshot(const std::string& path);
+    void draw();
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SdlPlatform> platform_;
+    std::string error_;
+    DrawList drawList_;
+};
