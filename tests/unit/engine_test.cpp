@@ -1,0 +1,347 @@
+// The engine's rules that the game leans on: lifecycle order, delayed calls, routines, pointer,
+// triggers, scenes and statics.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Physics2D.h"
+#include "platform/UI.h"
+
+namespace {
+
+std::vector<std::string> events;
+std::string nextProbeId = "p";
+
+struct Probe : Behaviour<Probe> {
+    std::string id = nextProbeId;  // set before the component is added, which may load it
+    bool hideSelfOnLoad = false;
+    void onLoad() override {
+        events.push_back(id + ".load");
+        if (hideSelfOnLoad) gameObject().hide();
+    }
+    void onShown() override { events.push_back(id + ".shown"); }
+    void onFirstFrame() override { events.push_back(id + ".first"); }
+    void onFrame() override { events.push_back(id + ".frame"); }
+    void onHidden() override { events.push_back(id + ".hidden"); }
+    void onDestroyed() override { events.push_back(id + ".destroyed"); }
+    void onPointerDrag() override { events.push_back(id + ".drag"); }
+    void onPointerOver() override { events.push_back(id + ".over"); }
+    void onPointerLeave() override { events.push_back(id + ".leave"); }
+    void onTriggerEnter(GameObject& other) override { events.push_back(id + ".enter:" + other.tag()); }
+};
+
+Probe& probe(GameObject* o, const std::string& id) {
+    nextProbeId = id;
+    return o->addComponent<Probe>();
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { events.clear(); }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine.step();
+    }
+    Engine engine;
+};
+
+TEST_F(EngineTest, ObjectActiveAtCreationLoadsAtOnceThenGetsFirstFrameBeforeItsFrames) {
+    GameObject* o = GameObject::create("o");
+    probe(o, "a");
+    EXPECT_EQ(events, (std::vector<std::string>{"a.load", "a.shown"}));
+    steps(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"a.load", "a.shown", "a.first", "a.frame", "a.frame"}));
+}
+
+TEST_F(EngineTest, HiddenObjectLoadsAndGetsItsFirstFrameOnlyWhenFirstShown) {
+    GameObject* o = GameObject::create("o");
+    o->hide();
+    probe(o, "a");
+    steps(3);
+    EXPECT_TRUE(events.empty());
+    o->show();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.load", "a.shown"}));
+    steps(1);
+    o->hide();
+    o->show();
+    EXPECT_EQ(events, (std::vector<std::string>{"a.load", "a.shown", "a.first", "a.frame", "a.hidden",
+                                                "a.shown"}));
+}
+
+TEST_F(EngineTest, ScreenThatHidesItselfWhenLoadedRegistersAndGetsNoShownUntilOpened) {
+    engine.registerScene(0, "S", [] {
+        GameObject* page = GameObject::create("page");
+        auto& p = probe(page, "page");
+        p.hideSelfOnLoad = true;
+        probe(GameObject::create("child", page), "child");
+    });
+    engine.loadScene(0);
+    steps(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"page.load"}));
+}
+
+TEST_F(EngineTest, ParentHiddenHidesChildrenAndShowingAgainShowsThem) {
+    GameObject* parent = GameObject::create("parent");
+    GameObject* child = GameObject::create("child", parent);
+    probe(child, "c");
+    events.clear();
+    parent->hide();
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    parent->show();
+    EXPECT_EQ(events, (std::vector<std::string>{"c.hidden", "c.shown"}));
+}
+
+TEST_F(EngineTest, DestroyEndsHandlesAtOnceAndTakesTheChildren) {
+    GameObject* parent = GameObject::create("parent");
+    GameObject* child = GameObject::create("child", parent);
+    Probe& p = probe(child, "c");
+    Ref<GameObject> parentRef(parent), childRef(child);
+    Ref<Probe> probeRef(&p);
+    events.clear();
+    GameObject::destroy(parent);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(probeRef);
+    EXPECT_EQ(events, (std::vector<std::string>{"c.hidden", "c.destroyed"}));
+    steps(1);
+    EXPECT_EQ(engine.findComponent<Probe>(), nullptr);
+}
+
+TEST_F(EngineTest, CopyOfATemplateIsDeepAndLoadsItsComponentsAtCreation) {
+    GameObject* canvas = GameObject::create("canvas");
+    GameObject* tmpl = GameObject::create("coin");
+    tmpl->setTag("coin");
+    GameObject::create("shine", tmpl)->transform().setLocalPosition({1, 2, 3});
+    tmpl->hide();
+    probe(tmpl, "t");
+    tmpl->show();
+    events.clear();
+    GameObject* copy = GameObject::instantiate(*tmpl, canvas);
+    EXPECT_EQ(copy->parent(), canvas);
+    EXPECT_EQ(copy->tag(), "coin");
+    ASSERT_EQ(copy->childCount(), 1);
+    EXPECT_EQ(copy->child(0)->transform().localPosition(), Vec3(1, 2, 3));
+    EXPECT_EQ(events, (std::vector<std::string>{"t.load", "t.shown"}));
+    EXPECT_NE(copy->getComponent<Probe>(), tmpl->getComponent<Probe>());
+}
+
+TEST_F(EngineTest, ReparentKeepsTheWorldPosition) {
+    GameObject* a = GameObject::create("a");
+    a->transform().setLocalPosition({100, 50, 0});
+    a->transform().setLocalScale({2, 2, 1});
+    GameObject* b = GameObject::create("b");
+    b->transform().setLocalPosition({10, 10, 0});
+    b->setParent(a);
+    EXPECT_NEAR(b->transform().position().x, 10, 1e-4);
+    EXPECT_NEAR(b->transform().localPosition().x, -45, 1e-4);
+    EXPECT_NEAR(b->transform().lossyScale().x, 1, 1e-5);
+}
+
+// ---- delayed calls and routines ----------------------------------------------------------
+
+struct Caller : Behaviour<Caller> {
+    std::vector<long> ranA, ranB;
+    void a() { ranA.push_back(Engine::current().frame()); }
+    void b() { ranB.push_back(Engine::current().frame()); }
+    void callZeroFromInside() {
+        invoke(&Caller::a, 0);
+        insideRan = !ranA.empty();
+    }
+    bool insideRan = false;
+    Routine waitTwice(std::vector<long>* log) {
+        log->push_back(Engine::current().frame());
+        co_await seconds(1);
+        log->push_back(Engine::current().frame());
+        co_await seconds(0);
+        log->push_back(Engine::current().frame());
+    }
+};
+
+TEST_F(EngineTest, DelayedCallRunsRoundedFramesLater) {
+    struct Case {
+        float delay;
+        long frames;
+    } cases[] = {{0.5f, 30}, {0.2f, 12}, {4.5f, 270}, {0.0f, 1}, {0.001f, 1}, {1.0f, 60}};
+    for (auto c : cases) {
+        auto& k = GameObject::create("c")->addComponent<Caller>();
+        long made = engine.frame();
+        k.invoke(&Caller::a, c.delay);
+        steps(int(c.frames) + 2);
+        ASSERT_EQ(k.ranA.size(), 1u) << c.delay;
+        EXPECT_EQ(k.ranA[0], made + c.frames) << c.delay;
+    }
+}
+
+TEST_F(EngineTest, ZeroSecondCallNeverRunsInsideItsCaller) {
+    auto& k = GameObject::create("c")->addComponent<Caller>();
+    k.callZeroFromInside();
+    EXPECT_FALSE(k.insideRan);
+    steps(1);
+    EXPECT_EQ(k.ranA.size(), 1u);
+}
+
+TEST_F(EngineTest, AllPendingCallsOfAMethodRunAndCancelCancelsAllOfThem) {
+    auto& k = GameObject::create("c")->addComponent<Caller>();
+    k.invoke(&Caller::a, 0.1f);
+    k.invoke(&Caller::a, 0.2f);
+    k.invoke(&Caller::b, 0.1f);
+    steps(20);
+    EXPECT_EQ(k.ranA.size(), 2u);
+    k.invoke(&Caller::a, 0.1f);
+    k.invoke(&Caller::a, 0.3f);
+    k.invoke(&Caller::b, 0.1f);
+    EXPECT_TRUE(k.isInvoking(&Caller::a));
+    k.cancelInvoke(&Caller::a);
+    EXPECT_FALSE(k.isInvoking(&Caller::a));
+    steps(30);
+    EXPECT_EQ(k.ranA.size(), 2u);
+    EXPECT_EQ(k.ranB.size(), 2u);
+}
+
+TEST_F(EngineTest, RoutineRunsToItsFirstWaitAtOnceAndDiesWithItsOwner) {
+    auto& k = GameObject::create("c")->addComponent<Caller>();
+    std::vector<long> log;
+    long start = engine.frame();
+    k.startRoutine(k.waitTwice(&log));
+    EXPECT_EQ(log, (std::vector<long>{start}));
+    steps(61);
+    EXPECT_EQ(log, (std::vector<long>{start, start + 60, start + 61}));
+
+    std::vector<long> log2;
+    auto& k2 = GameObject::create("c2")->addComponent<Caller>();
+    k2.startRoutine(k2.waitTwice(&log2));
+    GameObject::destroy(&k2.gameObject());
+    steps(70);
+    EXPECT_EQ(log2.size(), 1u);
+}
+
+// ---- pointer -----------------------------------------------------------------------------
+
+TEST_F(EngineTest, ButtonGetsDownUpClickInOrderAndOnlyTheTopmostIsHit) {
+    GameObject* under = GameObject::create("under");
+    auto& hu = under->addComponent<HitArea>();
+    hu.size = {720, 1280};
+    GameObject* top = GameObject::create("top");
+    top->transform().setLocalPosition({100, 0, 0});  // screen (460, 640)
+    auto& ht = top->addComponent<HitArea>();
+    ht.size = {100, 100};
+    ht.pointerDown.add("t.down", [] { events.push_back("down"); });
+    ht.pointerUp.add("t.up", [] { events.push_back("up"); });
+    ht.click.add("t.click", [] { events.push_back("click"); });
+    hu.click.add("u.click", [] { events.push_back("under.click"); });
+
+    engine.pointerDown(460, 640);
+    engine.pointerUp();
+    steps(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "click"}));
+
+    events.clear();
+    engine.pointerDown(460, 640);  // released elsewhere: no click
+    steps(1);
+    engine.pointerMove(50, 50);
+    engine.pointerUp();
+    steps(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+
+    events.clear();
+    engine.pointerDown(100, 100);
+    engine.pointerUp();
+    steps(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"under.click"}));
+}
+
+TEST_F(EngineTest, DragHoverAndLeaveReachTheComponentsOfTheHitObject) {
+    GameObject* o = GameObject::create("area");
+    o->addComponent<HitArea>().size = {200, 200};
+    probe(o, "a");
+    steps(1);
+    events.clear();
+    engine.pointerDown(360, 640);
+    steps(2);
+    engine.pointerMove(700, 1200);  // drag goes on off the area; hover leaves
+    steps(1);
+    engine.pointerUp();
+    steps(1);
+    std::vector<std::string> kinds;
+    for (auto& e : events)
+        if (e != "a.frame") kinds.push_back(e);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"a.drag", "a.over", "a.drag", "a.over", "a.drag",
+                                               "a.leave"}));
+}
+
+TEST_F(EngineTest, MouseAxesReportTheFramesMovementTimesATenth) {
+    engine.pointerDown(100, 100);
+    steps(1);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 0);
+    engine.pointerMove(130, 80);
+    steps(1);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 3);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), -2);
+    steps(1);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 0);
+}
+
+// ---- triggers ----------------------------------------------------------------------------
+
+TEST_F(EngineTest, TriggerContactEntersOncePerOverlapAndTellsTheOtherTag) {
+    GameObject* area = GameObject::create("area");
+    auto& t = area->addComponent<Collider2D>();
+    t.isTrigger = true;
+    t.shape = Collider2D::Shape::Box;
+    t.size = {100, 100};
+    probe(area, "trig");
+    GameObject* lobe = GameObject::create("lobe");
+    lobe->setTag("spinner");
+    lobe->addComponent<Collider2D>().radius = 10;
+    lobe->transform().setLocalPosition({300, 0, 0});
+    steps(1);
+    events.clear();
+    lobe->transform().setLocalPosition({40, 0, 0});
+    steps(3);
+    lobe->transform().setLocalPosition({300, 0, 0});
+    steps(1);
+    lobe->transform().setLocalPosition({0, 0, 0});
+    steps(1);
+    std::vector<std::string> enters;
+    for (auto& e : events)
+        if (e.find("enter") != std::string::npos) enters.push_back(e);
+    EXPECT_EQ(enters, (std::vector<std::string>{"trig.enter:spinner", "trig.enter:spinner"}));
+}
+
+// ---- scenes and statics ------------------------------------------------------------------
+
+TEST_F(EngineTest, SceneLoadHappensAtTheStartOfTheNextFrameAndKeptObjectsSurvive) {
+    engine.registerScene(0, "A", [] { probe(GameObject::create("a"), "a"); });
+    engine.registerScene(1, "B", [] { probe(GameObject::create("b"), "b"); });
+    GameObject* kept = GameObject::create("kept");
+    GameObject::keepAcrossScenes(kept);
+    auto& notify = kept->addComponent<Caller>();
+    std::vector<std::string> loaded;
+    engine.onSceneLoaded(notify, [&](const std::string& n) { loaded.push_back(n); });
+    engine.loadScene(0);
+    EXPECT_EQ(engine.findComponent<Probe>(), nullptr);
+    steps(1);
+    EXPECT_EQ(engine.sceneName(), "A");
+    engine.loadScene("B");
+    steps(1);
+    EXPECT_EQ(engine.sceneName(), "B");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(kept->destroyed());
+    EXPECT_NE(std::find(events.begin(), events.end(), "a.destroyed"), events.end());
+}
+
+bool gameStatic = false;
+StaticReset resetGameStatic([] { gameStatic = false; });
+
+TEST(EngineStatics, ANewGameResetsEveryStatic) {
+    {
+        Engine e;
+        gameStatic = true;
+    }
+    Engine e2;
+    EXPECT_FALSE(gameStatic);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// Euler conventions, tweens and easing, number text, random ranges and store typing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "platform/Engine.h"
+#include "platform/Format.h"
+#include "platform/Random.h"
+#include "platform/Render.h"
+#include "platform/Store.h"
+#include "platform/Tween.h"
+
+namespace {
+
+void expectVec(const Vec3& a, const Vec3& b, float tol = 1e-3f) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
+// ---- Euler angles ------------------------------------------------------------------------
+
+TEST(Euler, APositiveTurnAboutZCarriesXTowardY) {
+    Vec3 x = eulerToQuat({0, 0, 90}) * Vec3(1, 0, 0);
+    expectVec(x, {0, 1, 0});
+}
+
+TEST(Euler, DecomposedAnglesRoundTripAndLieInZeroTo360) {
+    const Vec3 cases[] = {{0, 0, 0},   {0, 0, 359.5f}, {10, 20, 30},  {80, 200, 350},
+                          {300, 45, 0}, {0, 270, 90},   {45, 135, 225}, {350, 10, 5}};
+    for (const Vec3& e : cases) {
+        Vec3 back = quatToEuler(eulerToQuat(e));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        // Same rotation, whichever angles represent it.
+        Quat a = eulerToQuat(e), b = eulerToQuat(back);
+        EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-5f) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
+TEST(Euler, TurningOnlyAboutZReadsBackInZeroTo360) {
+    Engine engine;
+    GameObject* o = GameObject::create("spinner");
+    float total = 0;
+    for (int i = 0; i < 200; ++i) {
+        o->transform().rotate({0, 0, -37.3f}, Space::Local);
+        total -= 37.3f;
+        float z = o->transform().eulerAngles().z;
+        ASSERT_GE(z, 0.0f);
+        ASSERT_LT(z, 360.0f);
+        float expect = std::fmod(total, 360.0f);
+        if (expect < 0) expect += 360;
+        float diff = std::abs(z - expect);
+        EXPECT_LT(std::min(diff, 360 - diff), 0.05f);
+    }
+}
+
+TEST(Euler, TurningInWorldSpaceTurnsAboutWorldXThenWorldY) {
+    Engine engine;
+    GameObject* o = GameObject::create("o");
+    o->transform().setEulerAngles({0, 0, 30});
+    o->transform().rotate({20, 40, 0}, Space::World);
+    Quat expect = glm::angleAxis(glm::radians(40.0f), Vec3(0, 1, 0)) *
+                  glm::angleAxis(glm::radians(20.0f), Vec3(1, 0, 0)) * eulerToQuat({0, 0, 30});
+    EXPECT_NEAR(std::abs(glm::dot(o->transform().rotation(), expect)), 1.0f, 1e-5f);
+    // In own space the turn comes after the current rotation instead.
+    GameObject* p = GameObject::create("p");
+    p->transform().setEulerAngles({0, 0, 30});
+    p->transform().rotate({0, 0, 15}, Space::Local);
+    EXPECT_NEAR(p->transform().eulerAngles().z, 45, 1e-3);
+}
+
+// ---- easing ------------------------------------------------------------------------------
+
+TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOneButPunchEndsAtRest) {
+    for (int i = 0; i <= int(Ease::Punch); ++i) {
+        Ease e = Ease(i);
+        EXPECT_NEAR(ease(e, 0), 0, 1e-4) << easeName(e);
+        EXPECT_NEAR(ease(e, 1), e == Ease::Punch ? 0 : 1, 1e-4) << easeName(e);
+    }
+}
+
+TEST(Ease, CurvesHaveTheirShape) {
+    EXPECT_NEAR(ease(Ease::Linear, 0.25f), 0.25f, 1e-6);
+    EXPECT_NEAR(ease(Ease::InQuad, 0.5f), 0.25f, 1e-6);
+    EXPECT_NEAR(ease(Ease::OutQuad, 0.5f), 0.75f, 1e-6);
+    EXPECT_NEAR(ease(Ease::InOutCubic, 0.5f), 0.5f, 1e-6);
+    EXPECT_GT(ease(Ease::OutExpo, 0.3f), 0.85f);
+    EXPECT_LT(ease(Ease::InBack, 0.2f), 0);  // pulls back first
+    EXPECT_GT(ease(Ease::OutBack, 0.8f), 1);  // overshoots
+    float maxSpring = 0;
+    for (float t = 0; t <= 1; t += 0.01f) maxSpring = std::max(maxSpring, ease(Ease::Spring, t));
+    EXPECT_GT(maxSpring, 1.02f);  // the spring overshoots and settles
+    float maxPunch = 0, minPunch = 0;
+    for (float t = 0; t <= 1; t += 0.01f) {
+        maxPunch = std::max(maxPunch, ease(Ease::Punch, t));
+        minPunch = std::min(minPunch, ease(Ease::Punch, t));
+    }
+    EXPECT_GT(maxPunch, 0.5f);
+    EXPECT_LT(minPunch, -0.1f);  // it swings both ways
+    EXPECT_NEAR(ease(Ease::InBounce, 0.5f), 1 - ease(Ease::OutBounce, 0.5f), 1e-6);
+}
+
+// ---- tweens ------------------------------------------------------------------------------
+
+struct Target : Behaviour<Target> {
+    int completed = 0;
+    std::vector<float> values;
+    void done() { ++completed; }
+    void value(float v) { values.push_back(v); }
+};
+
+class TweenTest : public ::testing::Test {
+protected:
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine.step();
+    }
+    Engine engine;
+    GameObject* o = GameObject::create("o");
+    Target& t = o->addComponent<Target>();
+};
+
+TEST_F(TweenTest, DefaultsAreOneSecondNoDelayEaseOutExpoWorldSpace) {
+    TweenArgs a;
+    EXPECT_EQ(a.time, 1);
+    EXPECT_EQ(a.delay, 0);
+    EXPECT_EQ(a.ease, Ease::OutExpo);
+    EXPECT_EQ(a.loop, Loop::None);
+    EXPECT_EQ(a.space, Space::World);
+    tween::moveTo(*o, {.x = 100, .onComplete = call(&t, &Target::done)});
+    steps(59);
+    EXPECT_EQ(t.completed, 0);
+    EXPECT_GT(o->transform().localPosition().x, 99);
+    steps(1);
+    EXPECT_EQ(t.completed, 1);
+    EXPECT_EQ(o->transform().localPosition().x, 100);
+}
+
+TEST_F(TweenTest, MoveFromJumpsToTheNamedCoordinatesAtOnceAndReturnsAfterItsDelay) {
+    o->transform().setLocalPosition({10, 20, 30});
+    tween::moveFrom(*o, {.y = -700, .time = 0.4f, .delay = 0.5f, .ease = Ease::Linear,
+                         .space = Space::Local});
+    expectVec(o->transform().localPosition(), {10, -700, 30});
+    steps(30);
+    expectVec(o->transform().localPosition(), {10, -700, 30});
+    steps(12);
+    expectVec(o->transform().localPosition(), {10, (-700 + 20) / 2.0f, 30});
+    steps(12);
+    expectVec(o->transform().localPosition(), {10, 20, 30});
+    EXPECT_EQ(tween::count(*o), 0);
+}
+
+TEST_F(TweenTest, ScaleFromAndPunchScaleReturnToTheirStart) {
+    tween::scaleFrom(*o, {.x = 0, .y = 0, .time = 0.4f, .ease = Ease::Spring});
+    expectVec(o->transform().localScale(), {0, 0, 1});
+    steps(24);
+    expectVec(o->transform().localScale(), {1, 1, 1});
+    tween::punchScale(*o, {.x = 0.2f, .y = 0.2f, .time = 0.7f, .ease = Ease::Linear});
+    steps(5);
+    EXPECT_NE(o->transform().localScale().x, 1);
+    steps(40);
+    expectVec(o->transform().localScale(), {1, 1, 1});
+    tween::punchRotation(*o, {.z = 30, .time = 0.5f, .ease = Ease::Linear, .space = Space::Local});
+    steps(4);
+    EXPECT_GT(o->transform().localEulerAngles().z, 1);
+    steps(30);
+    EXPECT_NEAR(std::abs(glm::dot(o->transform().localRotation(), Quat(1, 0, 0, 0))), 1, 1e-5);
+}
+
+TEST_F(TweenTest, ANewMoveTweenReplacesTheRunningOne) {
+    tween::moveTo(*o, {.x = 100, .onComplete = call(&t, &Target::done)});
+    steps(10);
+    tween::moveFrom(*o, {.y = 50, .time = 0.5f, .space = Space::Local});
+    steps(120);
+    EXPECT_EQ(t.completed, 0);  // the first tween ended where it was, without its callback
+    EXPECT_LT(o->transform().localPosition().x, 100);
+    EXPECT_NEAR(o->transform().localPosition().y, 0, 1e-4);
+}
+
+TEST_F(TweenTest, ALoopingTweenWaitsItsDelayBeforeEachRepetition) {
+    // A pulse of 0.5 s after every 1 s of rest: moving in frames 61-90, 151-180, ...
+    o->transform().setLocalPosition({0, 0, 0});
+    tween::moveFrom(*o, {.x = 100, .time = 0.5f, .delay = 1, .ease = Ease::Linear, .loop = Loop::Loop,
+                         .space = Space::Local});
+    std::vector<int> movingFrames;
+    float last = o->transform().localPosition().x;
+    for (int f = 1; f <= 200; ++f) {
+        steps(1);
+        float x = o->transform().localPosition().x;
+        if (x != last) movingFrames.push_back(f);
+        last = x;
+    }
+    ASSERT_FALSE(movingFrames.empty());
+    EXPECT_EQ(movingFrames.front(), 61);
+    EXPECT_NE(std::find(movingFrames.begin(), movingFrames.end(), 90), movingFrames.end());
+    EXPECT_EQ(std::find(movingFrames.begin(), movingFrames.end(), 120), movingFrames.end());
+    EXPECT_NE(std::find(movingFrames.begin(), movingFrames.end(), 151), movingFrames.end());
+}
+
+TEST_F(TweenTest, StopAllEndsTweensWhereTheyAreWithoutCallbacks) {
+    tween::moveTo(*o, {.x = 100, .time = 1, .ease = Ease::Linear, .onComplete = call(&t, &Target::done)});
+    tween::scaleTo(*o, {.x = 2, .time = 1, .ease = Ease::Linear, .onComplete = call(&t, &Target::done)});
+    steps(30);
+    tween::stopAll(*o);
+    Vec3 p = o->transform().localPosition();
+    steps(60);
+    EXPECT_EQ(o->transform().localPosition(), p);
+    EXPECT_NEAR(p.x, 50, 1e-3);
+    EXPECT_EQ(t.completed, 0);
+}
+
+TEST_F(TweenTest, ValueTweenCallsItsUpdateWithEachValueAndSkipsCallbacksOfAGoneTarget) {
+    tween::value(*o, {.from = 0, .to = 0.9f, .time = 0.5f, .onUpdate = callValue(&t, &Target::value)});
+    steps(30);
+    ASSERT_EQ(t.values.size(), 30u);
+    EXPECT_FLOAT_EQ(t.values.back(), 0.9f);
+    EXPECT_TRUE(std::is_sorted(t.values.begin(), t.values.end()));
+
+    GameObject* other = GameObject::create("other");
+    auto& gone = other->addComponent<Target>();
+    tween::moveTo(*o, {.x = 5, .time = 0.1f, .onComplete = call(&gone, &Target::done)});
+    GameObject::destroy(other);
+    steps(10);  // no crash, no call into the destroyed component
+    EXPECT_EQ(o->transform().localPosition().x, 5);
+}
+
+TEST_F(TweenTest, FadeAndColourTweensChangeTheImage) {
+    auto& img = o->addComponent<UIImage>();
+    img.setColor(Color::black());
+    tween::fadeTo(*o, {.alpha = 0, .time = 0.3f});
+    steps(18);
+    EXPECT_EQ(img.color().a, 0);
+    tween::colorTo(*o, {.color = {0.5f, 0.5f, 0.5f, 1}, .time = 0.5f, .ease = Ease::Linear});
+    steps(30);
+    EXPECT_FLOAT_EQ(img.color().r, 0.5f);
+}
+
+// ---- number text -------------------------------------------------------------------------
+
+TEST(NumberText, IntegersFloatsAndBooleansReadAsTheGameShowsThem) {
+    EXPECT_EQ(toText(0), "0");
+    EXPECT_EQ(toText(-12), "-12");
+    EXPECT_EQ(toText(1234567), "1234567");
+    struct {
+        float v;
+        const char* text;
+    } floats[] = {{1.1f, "1.1"},     {1.0f, "1"},       {127.5f, "127.5"}, {255.0f, "255"},
+                  {0.0f, "0"},       {1100.0f, "1100"}, {1.5f, "1.5"},     {-0.2f, "-0.2"},
+                  {1600.0f, "1600"}, {0.07f, "0.07"},   {1234567.0f, "1234567"},
+                  {12345678.0f, "1.234568E+07"}};
+    for (auto& f : floats) EXPECT_EQ(toText(f.v), f.text) << f.v;
+    EXPECT_EQ(toText(1100.0f / 1000.0f), "1.1");
+    EXPECT_EQ(toText(true), "True");
+    EXPECT_EQ(toText(false), "False");
+}
+
+TEST(NumberText, TheSeparatorIsAPointWhateverTheLocale) {
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(toText(127.5f), "127.5");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// ---- random ------------------------------------------------------------------------------
+
+TEST(RandomRanges, IntegersExcludeTheUpperBoundAndFloatsIncludeBothEnds) {
+    Random::seed(7);
+    int lo = 1000, hi = -1000;
+    for (int i = 0; i < 20000; ++i) {
+        int v = Random::range(-80, 80);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_EQ(lo, -80);
+    EXPECT_EQ(hi, 79);
+    int ones = 0;
+    for (int i = 0; i < 1000; ++i) ones += Random::range(0, 2);
+    EXPECT_GT(ones, 400);
+    EXPECT_LT(ones, 600);
+    for (int i = 0; i < 20000; ++i) {
+        float f = Random::range(0.5f, 1.0f);
+        ASSERT_GE(f, 0.5f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_EQ(Random::range(0.5f, 0.5f), 0.5f);
+    Random::seed(3);
+    int a = Random::range(0, 1000000);
+    Random::seed(3);
+    EXPECT_EQ(Random::range(0, 1000000), a);
+}
+
+// ---- store typing ------------------------------------------------------------------------
+
+TEST(StoreTyping, ReadsOfAnotherKindGiveTheDefaultAndAbsentIntsReadZero) {
+    Engine engine;
+    EXPECT_EQ(Prefs::getInt("STORECOINS"), 0);
+    EXPECT_FALSE(Prefs::hasKey("STORECOINS"));
+    Prefs::setString("STORECOINS", "lots");
+    EXPECT_TRUE(Prefs::hasKey("STORECOINS"));
+    EXPECT_EQ(Prefs::getInt("STORECOINS", 7), 7);
+    EXPECT_EQ(Prefs::getInt("STORECOINS"), 0);
+    Prefs::setFloat("VideoCoins", 1100);
+    EXPECT_EQ(Prefs::getFloat("VideoCoins", 1000), 1100);
+    EXPECT_EQ(Prefs::getInt("VideoCoins", 3), 3);
+    EXPECT_EQ(Prefs::getString("VideoCoins", "x"), "x");
+    Prefs::setInt("s2", 1);
+    EXPECT_EQ(Prefs::getString("s2", "false"), "false");
+    Prefs::setInt("spinner", 4);
+    EXPECT_EQ(Prefs::getInt("spinner", 0), 4);
+}
+
+TEST(Image, FillAmountIsHeldWithinZeroAndOne) {
+    Engine engine;
+    auto& img = GameObject::create("fill")->addComponent<UIImage>();
+    for (auto [in, out] : {std::pair{0.5f, 0.5f}, {-1.0f, 0.0f}, {3.0f, 1.0f},
+                           {std::numeric_limits<float>::quiet_NaN(), 0.0f}}) {
+        img.setFillAmount(in);
+        EXPECT_EQ(img.fillAmount(), out);
+    }
+}
+
+}  // namespace
