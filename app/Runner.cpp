@@ -231,7 +231,9 @@ private:
         game_ = std::make_unique<GameSetup>(options_, /*headless=*/true);
         if (!game_->ok()) throw ScriptError{0, game_->error()};
         for (auto& [k, v] : presets_) game_->engine().store().set(k, v);
-        return game_->start(scene);
+        if (!game_->start(scene)) return false;
+        frames(1);  // the game's first frame: the scene is built and has begun
+        return true;
     }
     void ensureStarted() {
         if (!game_) startScene("Splash");
