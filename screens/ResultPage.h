@@ -1,0 +1,36 @@
+#pragma once
+// The page that opens when a throw has ended: this throw's spins, the total and the best; collect
+// the spins as coins, take the video bonus, or go home.
+#include "platform/GameObject.h"
+#include "platform/Ref.h"
+#include "platform/Render.h"
+#include "platform/Types.h"
+
+class ResultPage : public Behaviour<ResultPage> {
+public:
+    static inline ResultPage* Instance = nullptr;
+    Ref<Text> currentSpinsTxt;
+    Ref<Text> totalSpinsTxt;
+    Ref<Text> bestSpinsTxt;
+    Ref<Text> GlobalRankTxt;
+    Ref<GameObject> collectBtn;
+    Ref<GameObject> twitter;
+    Ref<GameObject> rate;
+    Ref<GameObject> fbshare;
+    Ref<GameObject> homeBtn;
+    Ref<GameObject> watchVideoBtn;
+    Vec3 fbshareDefaultPos{0, 0, 0};
+    Vec3 rateDefaultPos{0, 0, 0};
+    Vec3 twitterDefaultPos{0, 0, 0};
+    Ref<Text> collectCoinsTxt;
+    Ref<Text> videoEarnCoinsTxt;
+
+    void onLoad() override;
+    void onDestroyed() override;
+
+    void Open();
+    void collect();
+    void watchVideoToEarnCoins();
+    void homeClick();
+    void close();
+};
