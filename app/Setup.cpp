@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/store/sqlite/SqliteStore.h"
@@ -13,31 +14,34 @@
 #endif
 
 namespace {
-// Reports every completed write on a file descriptor (used by the crash-safety tests): the line
-// is written after the store has committed the value.
+// Reports every write on a file descriptor (used by the crash-safety tests): a "try" line before
+// the store is asked, a "set" line once it has committed the value.
 class ReportingStore : public StoreBackend {
 public:
     ReportingStore(std::unique_ptr<StoreBackend> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
     std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
     bool has(const std::string& key) override { return inner_->has(key); }
     void set(const std::string& key, const StoreValue& value) override {
-        inner_->set(key, value);
-        std::string line = "set " + key + " ";
+        std::string what = key + " ";
         if (auto* i = std::get_if<std::int32_t>(&value))
-            line += "int " + std::to_string(*i);
+            what += "int " + std::to_string(*i);
         else if (auto* f = std::get_if<float>(&value))
-            line += "float " + std::to_string(*f);
+            what += "float " + toText(*f);
         else
-            line += "string " + std::get<std::string>(value);
-        line += "\n";
+            what += "string " + std::get<std::string>(value);
+        report("try " + what + "\n");
+        inner_->set(key, value);
+        report("set " + what + "\n");
+    }
+
+private:
+    void report(const std::string& line) {
         for (std::size_t off = 0; off < line.size();) {
             ssize_t n = ::write(fd_, line.data() + off, line.size() - off);
             if (n <= 0) break;
             off += std::size_t(n);
         }
     }
-
-private:
     std::unique_ptr<StoreBackend> inner_;
     int fd_;
 };
