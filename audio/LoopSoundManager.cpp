@@ -34,6 +34,8 @@ void LoopSoundManager::Playclip(const AudioClipPtr& clip) {
     isPauseCalled = false;
     if (source_->isPlaying()) source_->stop();
     if (!clip) return;
+    // A clip left paused by Stop() is ended too, so the new clip starts instead of the old resuming.
+    source_->stop();
     source_->clip = clip;
     source_->play();
 }

@@ -1,0 +1,88 @@
+#include "menu/menuPageHandler.h"
+
+#include "audio/AudioClipManager.h"
+#include "audio/BGSoundManager.h"
+#include "menu/SceneNames.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Tween.h"
+#include "store/SETTINGUTILS.h"
+
+static StaticReset resetMenuPageHandler([] { menuPageHandler::settingsApplied = false; });
+
+namespace {
+void play(MenuSounds id) {
+    // A menu without a catalogue stays silent.
+    if (AudioClipManager* sounds = AudioClipManager::Instance()) sounds->Play(id);
+}
+}  // namespace
+
+void menuPageHandler::applySavedSettings() {
+    if (settingsApplied) return;
+    settingsApplied = true;
+    SETTINGUTILS::GetSaved_MusicStatus();
+    SETTINGUTILS::GetSaved_SoundStatus();
+}
+
+void menuPageHandler::onFirstFrame() {
+    applySavedSettings();
+    showSettings();
+    if (topBlackImg)
+        tween::fadeTo(*topBlackImg, {.alpha = 0, .time = 0.3f, .ease = Ease::OutExpo,
+                                     .onComplete = call(this, &menuPageHandler::disableTopBlackImg)});
+    play(MenuSounds::BG);
+}
+
+void menuPageHandler::disableTopBlackImg() { StartAnim(); }  // the cover stays, transparent
+
+void menuPageHandler::StartAnim() {
+    if (!guest || !fb || !rate || !twitter) return;
+    guest->transform().setLocalScale({1, 1, 1});
+    tween::scaleFrom(*guest, {.x = 0, .y = 0, .time = 0.6f, .ease = Ease::Spring, .space = Space::Local});
+    tween::moveFrom(*fb, {.y = -700, .time = 0.5f, .delay = 0.3f, .ease = Ease::Spring,
+                          .space = Space::Local});
+    tween::moveFrom(*rate, {.y = -700, .time = 0.5f, .delay = 0.4f, .ease = Ease::Spring,
+                            .space = Space::Local});
+    tween::moveFrom(*twitter, {.y = -700, .time = 0.5f, .delay = 0.5f, .ease = Ease::Spring,
+                               .space = Space::Local});
+}
+
+void menuPageHandler::guestClick() {
+    Log::info("GuestClick");
+    play(MenuSounds::Button);
+    BGSoundManager::Instance()->StopPlaying();
+    SceneManager::loadSceneAsync(SceneNames::GAMEPLAY);
+}
+
+void menuPageHandler::FShareClick() { play(MenuSounds::RestBtn); }
+void menuPageHandler::RateClick() { play(MenuSounds::RestBtn); }
+void menuPageHandler::TwitterClick() {}
+void menuPageHandler::fconnectClick() {}
+
+void menuPageHandler::musicToggleClick() {
+    SETTINGUTILS::music = !SETTINGUTILS::music;
+    SETTINGUTILS::saveMusicKey();
+    showSettings();
+    play(MenuSounds::RestBtn);
+}
+
+void menuPageHandler::soundToggleClick() {
+    SETTINGUTILS::sound = !SETTINGUTILS::sound;
+    SETTINGUTILS::saveSoundKey();
+    showSettings();
+    play(MenuSounds::RestBtn);
+}
+
+void menuPageHandler::showSettings() {
+    const Color on{1, 1, 1, 1}, off{1, 1, 1, 0.45f};
+    if (musicIcon) {
+        musicIcon->setSprite(SETTINGUTILS::music ? musicOnTexture : musicOffTexture);
+        musicIcon->setColor(SETTINGUTILS::music ? on : off);
+    }
+    if (soundIcon) {
+        soundIcon->setSprite(SETTINGUTILS::sound ? soundOnTexture : soundOffTexture);
+        soundIcon->setColor(SETTINGUTILS::sound ? on : off);
+    }
+    if (musicStateTxt) musicStateTxt->setText(SETTINGUTILS::music ? "MUSIC ON" : "MUSIC OFF");
+    if (soundStateTxt) soundStateTxt->setText(SETTINGUTILS::sound ? "SOUND ON" : "SOUND OFF");
+}
