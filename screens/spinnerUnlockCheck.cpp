@@ -1,0 +1,74 @@
+#include "screens/spinnerUnlockCheck.h"
+
+#include "audio/AudioClipManager.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Render.h"
+#include "platform/Store.h"
+#include "play/gamePlayHandler.h"
+#include "screens/upgradePage.h"
+#include "spinner/spinCheck.h"
+#include "store/StoreManager.h"
+
+namespace {
+
+void play(InGameSounds id) {
+    if (auto* sounds = AudioClipManager::Instance()) sounds->Play(id, 1);
+}
+
+void showOnly(const Ref<GameObject>& shown, const Ref<GameObject>& hidden) {
+    if (hidden) hidden->hide();
+    if (shown) shown->show();
+}
+
+std::string unlockKey(int index) { return "s" + toText(index); }
+
+// The price of spinner `index`, or null (and a warning) when the price list has none for it.
+const int* priceOf(int index) {
+    gamePlayHandler* controller = gamePlayHandler::Instance;
+    if (!controller) return nullptr;
+    if (index < 1 || index > int(controller->spinnerPrices.size())) {
+        Log::warning("no price for spinner " + toText(index));
+        return nullptr;
+    }
+    return &controller->spinnerPrices[std::size_t(index - 1)];
+}
+
+}  // namespace
+
+void spinnerUnlockCheck::onShown() {
+    if (index == 1 || Prefs::getString(unlockKey(index), "false") == "true") {
+        showOnly(SelectBtn, BuyBtn);
+        return;
+    }
+    showOnly(BuyBtn, SelectBtn);
+    if (!BuyBtn) return;
+    if (const int* price = priceOf(index))
+        if (Text* label = findLabel(*BuyBtn)) label->setText(toText(*price));
+}
+
+void spinnerUnlockCheck::buySpinner() {
+    play(InGameSounds::CoinDeduct);  // also when the coins do not suffice
+    int coins = StoreManager::GetCoins();
+    const int* price = priceOf(index);
+    if (price && coins >= *price) {
+        StoreManager::ReduceCoins(*price);
+        Prefs::setString(unlockKey(index), "true");
+        showOnly(SelectBtn, BuyBtn);
+        gamePlayHandler::Instance->displayCoins();
+    }
+    if (upgradePage::Instance && upgradePage::Instance->coinsTxt)
+        upgradePage::Instance->coinsTxt->setText(toText(StoreManager::GetCoins()));
+}
+
+void spinnerUnlockCheck::selectSpinner() {
+    play(InGameSounds::RestBtn);
+    spinCheck* spinner = spinCheck::Instance;
+    if (spinner) {
+        spinner->selectedSpinner = index - 1;
+        spinner->selectSpinner();
+    }
+    if (upgradePage::Instance) upgradePage::Instance->close();
+    // Stored after the shop has closed.
+    if (spinner) Prefs::setInt(StoreManager::SelectedSpinner, spinner->selectedSpinner);
+}
