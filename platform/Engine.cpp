@@ -386,6 +386,15 @@ void forEachComponent(GameObject& o, F&& f) {
 }
 }  // namespace
 
+// A press that travelled farther than the slop of an enclosing hit area that takes drags (its
+// own included) was a drag of that area, not a tap.
+static bool claimedAsDrag(const HitArea& pressed, float travel) {
+    for (const GameObject* o = &pressed.gameObject(); o; o = o->parent())
+        if (auto* h = o->getComponent<HitArea>(); h && h->dragSlop >= 0 && travel > h->dragSlop)
+            return true;
+    return false;
+}
+
 HitArea* Engine::hitTest(Vec2 screen) {
     Vec2 world = screenToWorld(screen);
     HitArea* found = nullptr;
@@ -410,6 +419,8 @@ void Engine::processPointer() {
                 lastFramePointer_ = ev.pos;  // a press does not count as movement
                 held_ = true;
                 pointerKnown_ = true;
+                pressStart_ = ev.pos;
+                pressTravel_ = 0;
                 HitArea* h = hitTest(pointer_);
                 pressed_ = Ref<HitArea>(h);
                 if (h) h->pointerDown.invoke();
@@ -418,13 +429,15 @@ void Engine::processPointer() {
             case PointerEvent::Kind::Move:
                 pointer_ = ev.pos;
                 pointerKnown_ = true;
+                if (held_) pressTravel_ = std::max(pressTravel_, glm::length(ev.pos - pressStart_));
                 break;
             case PointerEvent::Kind::Up: {
                 held_ = false;
                 if (HitArea* h = pressed_.get()) {
                     pressed_ = nullptr;
                     h->pointerUp.invoke();
-                    if (hitTest(pointer_) == h) h->click.invoke();
+                    if (hitTest(pointer_) == h && !claimedAsDrag(*h, pressTravel_))
+                        h->click.invoke();
                 }
                 break;
             }
@@ -442,9 +455,15 @@ void Engine::processPointer() {
     lastFramePointer_ = pointer_;
 
     if (held_) {
-        if (HitArea* h = pressed_.get())
+        if (HitArea* h = pressed_.get()) {
             if (h->gameObject().activeInHierarchy())
                 forEachComponent(h->gameObject(), [](Component& c) { c.onPointerDrag(); });
+            // Enclosing hit areas that take their children's drags (scroll lists) hear it too,
+            // also once the pressed entry has scrolled out of sight and been hidden.
+            for (GameObject* a = h->gameObject().parent(); a && !a->destroyed(); a = a->parent())
+                if (auto* outer = a->getComponent<HitArea>(); outer && outer->dragSlop >= 0)
+                    forEachComponent(*a, [](Component& c) { c.onPointerDrag(); });
+        }
     }
     HitArea* over = pointerKnown_ ? hitTest(pointer_) : nullptr;
     if (hovered_.get() != over) {

@@ -184,6 +184,8 @@ private:
     bool held_ = false;
     bool pointerKnown_ = false;
     Ref<HitArea> pressed_;
+    Vec2 pressStart_{0, 0};
+    float pressTravel_ = 0;  // farthest distance from pressStart_ during the press
     Ref<HitArea> hovered_;
 
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> contacts_;

@@ -38,6 +38,12 @@ class HitArea : public Behaviour<HitArea> {
 public:
     Vec2 size{100, 100};
     bool interactable = true;
+    // Non-negative: this hit area takes the drags of the hit areas inside it (a scroll list under
+    // its own buttons). A press that begins on one of them also sends the drag notifications to
+    // this object's components, and once it has travelled more than dragSlop logical pixels from
+    // where it went down it is a drag, not a tap: its release still sends pointer-up but no
+    // click. Negative (the default): drags and clicks stay with the pressed hit area alone.
+    float dragSlop = -1;
     UIEvent pointerDown;
     UIEvent pointerUp;
     UIEvent click;
