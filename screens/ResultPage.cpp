@@ -1,0 +1,134 @@
+#include "screens/ResultPage.h"
+
+#include <algorithm>
+
+#include "ads/AdManager.h"
+#include "audio/AudioClipManager.h"
+#include "menu/SceneNames.h"
+#include "platform/Engine.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
+#include "platform/Store.h"
+#include "platform/Tween.h"
+#include "play/gamePlayHandler.h"
+#include "spinner/spinCheck.h"
+#include "store/StoreManager.h"
+
+static StaticReset resetResultPage([] { ResultPage::Instance = nullptr; });
+
+namespace {
+void playSound(InGameSounds id) {
+    if (AudioClipManager* sounds = AudioClipManager::Instance()) sounds->Play(id, 1);
+}
+void setText(const Ref<Text>& label, const std::string& text) {
+    if (label) label->setText(text);
+}
+void stopTweens(const Ref<GameObject>& o) {
+    if (o) tween::stopAll(*o);
+}
+}  // namespace
+
+void ResultPage::onLoad() {
+    Instance = this;
+    gameObject().hide();
+    if (fbshare) fbshareDefaultPos = fbshare->transform().localPosition();
+    if (rate) rateDefaultPos = rate->transform().localPosition();
+    if (twitter) twitterDefaultPos = twitter->transform().localPosition();
+}
+
+void ResultPage::onDestroyed() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void ResultPage::Open() {
+    gamePlayHandler* hud = gamePlayHandler::Instance;
+    spinCheck* spinner = spinCheck::Instance;
+    if (hud && hud->playAreaObj) hud->playAreaObj->hide();
+    int spins = spinner ? spinner->spinsCountValue : 0;
+    int total = spinner ? spinner->totalSpinsValue : 0;
+
+    Prefs::setInt(StoreManager::Total_Spins, total);
+    int best = Prefs::getInt(StoreManager::Best_Spins, 0);
+    if (spins > best) {
+        playSound(InGameSounds::BestScore);
+        best = spins;
+        Prefs::setInt(StoreManager::Best_Spins, best);
+    }
+    setText(currentSpinsTxt, toText(spins));
+    setText(totalSpinsTxt, toText(total));
+    setText(bestSpinsTxt, toText(best));
+    setText(GlobalRankTxt, "");
+    setText(collectCoinsTxt, toText(spins));
+
+    float v = Prefs::getFloat(StoreManager::Video_Coins, 1000);
+    setText(videoEarnCoinsTxt, "Get " + toText(v / 1000) + (v == 1000 ? ".0 k" : " k"));
+
+    gamePlayHandler::resultPageDisplayCount = gamePlayHandler::resultPageDisplayCount + 1;
+    Prefs::setInt("resultDisplayCount", gamePlayHandler::resultPageDisplayCount);
+
+    gameObject().show();
+    playSound(InGameSounds::Result);
+
+    tween::stopAll(gameObject());
+    transform().setLocalPosition({0, 0, 0});
+    tween::moveFrom(gameObject(),
+                    {.x = -1500, .time = 0.5f, .ease = Ease::InBounce, .space = Space::Local});
+
+    for (auto* o : {&collectBtn, &fbshare, &rate, &twitter, &homeBtn, &watchVideoBtn}) stopTweens(*o);
+    if (watchVideoBtn) watchVideoBtn->transform().setLocalScale({1, 1, 1});
+    if (collectBtn) collectBtn->transform().setLocalScale({1, 1, 1});
+    if (fbshare) fbshare->transform().setLocalPosition(fbshareDefaultPos);
+    if (rate) rate->transform().setLocalPosition(rateDefaultPos);
+    if (twitter) twitter->transform().setLocalPosition(twitterDefaultPos);
+
+    if (watchVideoBtn)
+        tween::scaleFrom(*watchVideoBtn, {.x = 0, .y = 0, .time = 0.4f, .delay = 0.4f, .ease = Ease::Spring});
+    if (collectBtn)
+        tween::scaleFrom(*collectBtn, {.x = 0, .y = 0, .time = 0.4f, .delay = 0.5f, .ease = Ease::Spring});
+    if (fbshare)
+        tween::moveFrom(*fbshare, {.y = -700, .time = 0.4f, .delay = 0.7f, .ease = Ease::Spring,
+                                   .space = Space::Local});
+    if (rate)
+        tween::moveFrom(*rate, {.y = -700, .time = 0.4f, .delay = 0.8f, .ease = Ease::Spring,
+                                .space = Space::Local});
+    if (twitter)
+        tween::moveFrom(*twitter, {.y = -700, .time = 0.4f, .delay = 0.9f, .ease = Ease::Spring,
+                                   .space = Space::Local});
+    if (homeBtn)
+        tween::moveFrom(*homeBtn, {.y = 900, .time = 0.4f, .delay = 0.9f, .ease = Ease::Spring,
+                                   .space = Space::Local});
+    if (watchVideoBtn)
+        tween::punchScale(*watchVideoBtn, {.x = 0.2f, .y = 0.2f, .time = 0.7f, .delay = 3,
+                                           .ease = Ease::Linear, .loop = Loop::Loop,
+                                           .space = Space::Local});
+}
+
+void ResultPage::collect() {
+    Log::info("collect btn click popType=" + toText(gamePlayHandler::popType));
+    playSound(InGameSounds::MoneyCoinBtn);
+    gameObject().hide();
+    gamePlayHandler* hud = gamePlayHandler::Instance;
+    if (hud) {
+        hud->bonusCoins = spinCheck::Instance ? spinCheck::Instance->spinsCountValue : 0;
+        hud->resetGamePlay();
+    }
+    if (AdManager* ads = AdManager::Instance()) ads->ShowInterstitial();
+}
+
+void ResultPage::watchVideoToEarnCoins() {
+    if (AdManager* ads = AdManager::Instance()) ads->ShowRewarded();
+    Log::info("watch video to earn coins click");
+    playSound(InGameSounds::MoneyCoinBtn);
+    float v = Prefs::getFloat(StoreManager::Video_Coins, 1000);
+    StoreManager::AddCoins(int(v));
+    if (gamePlayHandler::Instance) gamePlayHandler::Instance->displayCoins();
+    Prefs::setFloat(StoreManager::Video_Coins, std::clamp(v + 100, 1000.0f, 1500.0f));
+}
+
+void ResultPage::homeClick() {
+    if (AdManager* ads = AdManager::Instance()) ads->ShowInterstitial();
+    playSound(InGameSounds::RestBtn);
+    SceneManager::loadSceneAsync(SceneNames::MENU);
+}
+
+void ResultPage::close() { gameObject().hide(); }
