@@ -68,6 +68,9 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--renderer takes auto, software or gles2, not '" + o.renderer + "'";
                 return std::nullopt;
             }
+        } else if (a == "--first-frame-fd") {
+            if (!value(v)) return std::nullopt;
+            o.firstFrameFd = std::atoi(v.c_str());
         } else if (a == "--report-writes") {
             if (!value(o.reportWrites)) return std::nullopt;
         } else {

@@ -13,6 +13,7 @@ struct Options {
     int windowWidth = 450, windowHeight = 800;  // --window WxH
     std::string renderer = "auto";  // --renderer auto|software|gles2
     std::string reportWrites;  // --report-writes FD (tests): completed store writes on a pipe
+    int firstFrameFd = -1;     // --first-frame-fd FD (benchmarks): a byte once the first frame is drawn
     bool help = false;
 };
 

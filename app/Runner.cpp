@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -233,6 +235,11 @@ private:
         for (auto& [k, v] : presets_) game_->engine().store().set(k, v);
         if (!game_->start(scene)) return false;
         frames(1);  // the game's first frame: the scene is built and has begun
+        if (options_.firstFrameFd >= 0) {
+            if (options_.render) game_->draw();
+            char byte = 1;
+            (void)!::write(options_.firstFrameFd, &byte, 1);
+        }
         return true;
     }
     void ensureStarted() {
@@ -245,15 +252,8 @@ private:
     std::vector<std::pair<std::string, StoreValue>> presets_;
 };
 
-}  // namespace
-
-int runScript(const Options& options, std::ostream& out, std::ostream& err) {
-    std::ifstream in(options.script);
-    if (!in) {
-        err << "twirl: cannot read the script " << options.script << "\n";
-        return 1;
-    }
-    std::vector<Line> lines;
+// Reads every line and checks its shape; on the first malformed line returns "N: problem".
+std::string readLines(std::istream& in, std::vector<Line>& lines) {
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {
@@ -262,11 +262,31 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
         if (words.empty()) continue;
         Line l{number, words, raw};
         std::string problem = checkShape(l);
-        if (!problem.empty()) {
-            err << options.script << ":" << number << ": " << problem << "\n";
-            return 2;
-        }
+        if (!problem.empty()) return std::to_string(number) + ": " + problem;
         lines.push_back(std::move(l));
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string checkScript(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<Line> lines;
+    return readLines(in, lines);
+}
+
+int runScript(const Options& options, std::ostream& out, std::ostream& err) {
+    std::ifstream in(options.script);
+    if (!in) {
+        err << "twirl: cannot read the script " << options.script << "\n";
+        return 1;
+    }
+    std::vector<Line> lines;
+    std::string problem = readLines(in, lines);
+    if (!problem.empty()) {
+        err << options.script << ":" << problem << "\n";
+        return 2;
     }
     Run run(options, out);
     try {

@@ -7,4 +7,7 @@
 
 // Returns the process exit status: 0 when the script ran to its end, 2 for a malformed line or
 // an unknown name (one error line naming the line on `err`), 1 when the script cannot be read.
+// Checks every line's shape without running anything: empty when fine, else "N: problem".
+std::string checkScript(const std::string& text);
+
 int runScript(const Options& options, std::ostream& out, std::ostream& err);

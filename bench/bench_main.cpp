@@ -1,0 +1,90 @@
+// Benchmarks of the game step and of a drawn frame (Google Benchmark), run by `make bench`.
+//
+//   game_step        one headless frame of the game scene with the top-speed spinner coasting
+//                    (the HUD updating and the clicks firing)
+//   drawn_frame/*    the same scene drawn offscreen at 720 x 1280 and read back, with the
+//                    renderer the game picks and with the software one
+//   bare_frame/*     the floor: clear, read back and present a frame of the same size with the
+//                    same renderer, in the same run
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/Setup.h"
+#include "platform/Log.h"
+#include "platform/backend/sdl/SdlPlatform.h"
+#include "spinner/spinCheck.h"
+
+namespace {
+
+std::unique_ptr<GameSetup> gameScene(bool render, const std::string& renderer = "auto") {
+    Options o;
+    o.render = render;
+    o.renderer = renderer;
+    auto game = std::make_unique<GameSetup>(o, /*headless=*/true);
+    if (!game->ok()) return nullptr;
+    game->engine().store().set("spinner", std::int32_t(29));  // the fastest spinner
+    game->engine().store().set("showHelp1", std::string("true"));
+    game->engine().store().set("showHelp2", std::string("true"));
+    game->start("InGame");
+    for (int i = 0; i < 30; ++i) game->engine().step();
+    return game;
+}
+
+// Keeps the spinner turning at top speed, as after a fresh hard swipe.
+void keepSpinning() {
+    if (auto* s = spinCheck::Instance) {
+        s->offsetValue = 1.0f;
+        s->startedSpin = true;
+        s->shownLevelComplete = false;
+    }
+}
+
+void game_step(benchmark::State& state) {
+    auto game = gameScene(false);
+    if (!game) {
+        state.SkipWithError("no game");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 60 == 0) keepSpinning();  // a coast of a second, then another push
+        game->engine().step();
+    }
+    Log::clear();
+}
+BENCHMARK(game_step)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void drawn(benchmark::State& state, const std::string& renderer, bool bare) {
+    auto game = gameScene(true, renderer);
+    if (!game || !game->platform()) {
+        state.SkipWithError("no offscreen renderer");
+        return;
+    }
+    keepSpinning();
+    DrawList list;
+    for (auto _ : state) {
+        game->engine().step();
+        if (bare) {
+            state.SetIterationTime(measureBareFrameMicros(*game->platform(), 1) * 1e-6);
+        } else {
+            game->engine().buildDrawList(list);
+            // measureFrameMicros renders, reads the pixels back and presents.
+            state.SetIterationTime(measureFrameMicros(*game->platform(), list, 1) * 1e-6);
+        }
+    }
+    state.SetLabel(game->platform()->rendererName());
+    Log::clear();
+}
+void drawn_frame_auto(benchmark::State& s) { drawn(s, "auto", false); }
+void bare_frame_auto(benchmark::State& s) { drawn(s, "auto", true); }
+void drawn_frame_software(benchmark::State& s) { drawn(s, "software", false); }
+void bare_frame_software(benchmark::State& s) { drawn(s, "software", true); }
+BENCHMARK(drawn_frame_auto)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(bare_frame_auto)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(drawn_frame_software)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(bare_frame_software)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
