@@ -1,6 +1,9 @@
 #include "platform/Store.h"
 
+#include <set>
+
 #include "platform/Engine.h"
+#include "platform/Log.h"
 
 std::optional<StoreValue> MemoryStore::get(const std::string& key) {
     auto it = values_.find(key);
@@ -12,12 +15,27 @@ bool MemoryStore::has(const std::string& key) { return values_.count(key) != 0; 
 
 namespace {
 StoreBackend& backend() { return Engine::current().store(); }
+
+std::set<std::string>& reportedKeys() {
+    static std::set<std::string> keys;
+    return keys;
+}
+StaticReset resetReported([] { reportedKeys().clear(); });
+
+const char* kindName(const StoreValue& v) {
+    return std::holds_alternative<std::int32_t>(v) ? "an int" : std::holds_alternative<float>(v) ? "a float" : "a string";
+}
+
 template <class T>
 T read(const std::string& key, const T& def) {
     auto v = backend().get(key);
     if (!v) return def;
     if (auto* p = std::get_if<T>(&*v)) return *p;
-    return def;  // a value of another kind than asked reads as absent
+    // A value of another kind than asked (an edited or damaged save) reads as absent.
+    if (reportedKeys().insert(key).second)
+        Log::warning("saved value \"" + key + "\" is " + kindName(*v) + ", not " +
+                     kindName(StoreValue(T{})) + "; using the default");
+    return def;
 }
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
@@ -301,8 +302,13 @@ TEST(StoreTyping, ReadsOfAnotherKindGiveTheDefaultAndAbsentIntsReadZero) {
     EXPECT_FALSE(Prefs::hasKey("STORECOINS"));
     Prefs::setString("STORECOINS", "lots");
     EXPECT_TRUE(Prefs::hasKey("STORECOINS"));
+    Log::clear();
     EXPECT_EQ(Prefs::getInt("STORECOINS", 7), 7);
     EXPECT_EQ(Prefs::getInt("STORECOINS"), 0);
+    auto lines = Log::take();  // one warning for the unusable value, not one per read
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_EQ(lines[0].text, "saved value \"STORECOINS\" is a string, not an int; using the default");
     Prefs::setFloat("VideoCoins", 1100);
     EXPECT_EQ(Prefs::getFloat("VideoCoins", 1000), 1100);
     EXPECT_EQ(Prefs::getInt("VideoCoins", 3), 3);
