@@ -1,0 +1,107 @@
+#include "assets/Raster.h"
+
+#include <memory>
+
+namespace assets::raster {
+
+float sdArc(float px, float py, float cx, float cy, float r, float w, float mid, float half) {
+    // Turn the point so that the arc's middle lies along +y, then fold it onto x >= 0.
+    float rot = 1.5707963f - mid;
+    float c = std::cos(rot), s = std::sin(rot);
+    float dx = px - cx, dy = py - cy;
+    float x = std::fabs(dx * c - dy * s), y = dx * s + dy * c;
+    float sx = std::sin(half), sy = std::cos(half);
+    float d = (sy * x > sx * y) ? length(x - sx * r, y - sy * r) : std::fabs(length(x, y) - r);
+    return d - w * 0.5f;
+}
+
+float sdPolygon(float px, float py, const std::vector<Vec2>& v) {
+    std::size_t n = v.size();
+    float d = (px - v[0].x) * (px - v[0].x) + (py - v[0].y) * (py - v[0].y);
+    float sign = 1;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i, ++i) {
+        float ex = v[j].x - v[i].x, ey = v[j].y - v[i].y;
+        float wx = px - v[i].x, wy = py - v[i].y;
+        float h = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
+        float bx = wx - ex * h, by = wy - ey * h;
+        d = std::min(d, bx * bx + by * by);
+        bool c1 = py >= v[i].y, c2 = py < v[j].y, c3 = ex * wy > ey * wx;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
+    }
+    return sign * std::sqrt(d);
+}
+
+std::vector<Vec2> starPoints(float cx, float cy, float outer, float inner, int points,
+                             float start) {
+    std::vector<Vec2> pts;
+    bool star = inner != outer;
+    int count = star ? points * 2 : points;
+    for (int i = 0; i < count; ++i) {
+        float a = start + 6.2831853f * float(i) / float(count);
+        float r = (star && (i % 2)) ? inner : outer;
+        pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+    }
+    return pts;
+}
+
+static float latticeValue(int x, int y, std::uint32_t seed) {
+    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return float(h & 0xFFFFFF) * (1.0f / 16777215.0f);
+}
+
+float valueNoise(float x, float y, std::uint32_t seed) {
+    int ix = int(std::floor(x)), iy = int(std::floor(y));
+    float fx = x - float(ix), fy = y - float(iy);
+    float ux = fx * fx * (3 - 2 * fx), uy = fy * fy * (3 - 2 * fy);
+    float a = latticeValue(ix, iy, seed), b = latticeValue(ix + 1, iy, seed);
+    float c = latticeValue(ix, iy + 1, seed), d = latticeValue(ix + 1, iy + 1, seed);
+    return (a + (b - a) * ux) + ((c + (d - c) * ux) - (a + (b - a) * ux)) * uy;
+}
+
+static std::uint8_t toByte(float v) { return std::uint8_t(clamp01(v) * 255.0f + 0.5f); }
+
+ImagePtr Canvas::toImage(std::string name) const {
+    auto image = std::make_shared<Image>(std::move(name), w_, h_);
+    std::vector<std::uint8_t>& out = image->rgba;
+    std::vector<std::uint8_t> known(std::size_t(w_) * h_, 0);
+    for (std::size_t i = 0, n = std::size_t(w_) * h_; i < n; ++i) {
+        const float* p = &px_[i * 4];
+        float a = std::min(p[3], 1.0f);
+        std::uint8_t ab = toByte(a);
+        if (ab == 0) continue;
+        float inv = 1.0f / std::max(p[3], 1e-6f);
+        out[i * 4 + 0] = toByte(p[0] * inv);
+        out[i * 4 + 1] = toByte(p[1] * inv);
+        out[i * 4 + 2] = toByte(p[2] * inv);
+        out[i * 4 + 3] = ab;
+        known[i] = 1;
+    }
+    // Two passes of colour bleeding into transparent neighbours (alpha stays 0).
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint8_t> next = known;
+        for (int y = 0; y < h_; ++y) {
+            for (int x = 0; x < w_; ++x) {
+                std::size_t i = std::size_t(y) * w_ + x;
+                if (known[i]) continue;
+                static const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+                for (int k = 0; k < 4; ++k) {
+                    int nx = x + dx[k], ny = y + dy[k];
+                    if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
+                    std::size_t j = std::size_t(ny) * w_ + nx;
+                    if (!known[j]) continue;
+                    out[i * 4 + 0] = out[j * 4 + 0];
+                    out[i * 4 + 1] = out[j * 4 + 1];
+                    out[i * 4 + 2] = out[j * 4 + 2];
+                    next[i] = 1;
+                    break;
+                }
+            }
+        }
+        known.swap(next);
+    }
+    return image;
+}
+
+}  // namespace assets::raster
