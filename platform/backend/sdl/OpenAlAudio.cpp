@@ -1,9 +1,12 @@
 // Voices on OpenAL Soft: one AL source per playing voice, one AL buffer per clip.
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -229,10 +232,28 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createOpenAlAudio() {
-    // OpenAL Soft prints its own errors to stderr; the one warning below says it all.
+namespace {
+// Opening the device probes the sound systems, and ALSA prints a screenful to stderr when there
+// is no card; the warning below says it all. Whoever sets ALSOFT_LOGLEVEL wants to see it.
+ALCdevice* openQuietly() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return alcOpenDevice(nullptr);
     setenv("ALSOFT_LOGLEVEL", "0", 0);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     ALCdevice* device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
+    if (saved >= 0) close(saved);
+    if (null >= 0) close(null);
+    unsetenv("ALSOFT_LOGLEVEL");
+    return device;
+}
+}  // namespace
+
+std::unique_ptr<AudioBackend> createOpenAlAudio() {
+    ALCdevice* device = openQuietly();
     if (!device) {
         Log::warning("no sound device: the game runs silent");
         return nullptr;
@@ -241,11 +262,7 @@ std::unique_ptr<AudioBackend> createOpenAlAudio() {
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        Log::warning("no sound device: the game runs silent (OpenAL cannot start on " +
-                     std::string(alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER)
-                                     ? alcGetString(nullptr, ALC_DEFAULT_DEVICE_SPECIFIER)
-                                     : "the default device") +
-                     ")");
+        Log::warning("no sound device: the game runs silent (OpenAL cannot start on it)");
         return nullptr;
     }
     return std::make_unique<OpenAlAudio>(device, context);

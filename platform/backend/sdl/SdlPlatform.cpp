@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 
@@ -17,10 +19,10 @@ namespace {
 
 bool gAlive = false;  // SDL's video subsystem holds one window setup per process here
 
-// Target pixels per window pixel. The GL path draws at twice the window's resolution and
-// filters down 2:1 (four samples a pixel). The software rasterizer is the cost of the frame, so
-// it draws at the window's own resolution (never below the logical screen); see docs in the
-// renderer for the measurements behind it.
+// Frame pixels per window pixel. The GL path draws at twice the window's resolution and filters
+// down 2:1 (four samples a pixel). On the software renderer the pixels are the cost of the frame:
+// a game-like frame measured 2.5 bare frames at 1x and 5.5 at 1.5x, over the budget of 3, so
+// it draws at the window's own resolution (never below the logical screen).
 constexpr float kSupersampleGl = 2.0f;
 constexpr float kSupersampleSoftware = 1.0f;
 
@@ -43,7 +45,7 @@ bool drawsCorrectly(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     const Uint32 format =
-        info.num_texture_formats > 0 ? info.texture_formats[0] : SDL_PIXELFORMAT_ARGB8888;
+        info.num_texture_formats > 0 ? info.texture_formats[0] : Uint32(SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* target = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, 8, 8);
     if (!target) return false;
     bool ok = SDL_SetRenderTarget(renderer, target) == 0;
@@ -303,8 +305,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     impl->imageUp = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 
     const bool softwarePath = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    impl->renderer = std::make_unique<SdlRenderer>(
-        impl->sdlRenderer, softwarePath ? kSupersampleSoftware : kSupersampleGl, impl->ttfUp);
+    const float supersample =
+        options.supersample > 0 && std::isfinite(options.supersample)
+            ? std::min(options.supersample, 4.0f)
+            : softwarePath ? kSupersampleSoftware : kSupersampleGl;
+    impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
@@ -406,6 +411,26 @@ void pushQuit() {
 
 bool fullscreen(SdlPlatform& platform) {
     return (SDL_GetWindowFlags(platform.impl().window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool readFrame(SdlPlatform& platform, Image& out) {
+    std::string why;
+    out = Image("frame", kLogicalWidth, kLogicalHeight);
+    return platform.impl().renderer->readFrame(out.rgba, why);
+}
+
+bool loadPng(const std::string& path, Image& out) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) return false;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) return false;
+    out = Image(path, rgba->w, rgba->h);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(out.pixel(0, y), static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch,
+                    std::size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return true;
 }
 
 }  // namespace sdltest

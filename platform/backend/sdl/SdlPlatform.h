@@ -16,6 +16,10 @@ struct SdlOptions {
     std::string screenshotDir;
     // Auto tries OpenGL ES 2 (checked with a test draw), then SDL's own pick, then software.
     enum class Renderer { Auto, Software, OpenGLES2 } renderer = Renderer::Auto;
+    // Frame pixels drawn per window pixel before filtering down (never fewer than the logical
+    // 720 x 1280). 0 picks: 2 on a GL renderer, 1 on the software one (which would be over its
+    // time budget otherwise).
+    float supersample = 0;
 };
 
 class SdlPlatform {

@@ -15,6 +15,7 @@ namespace {
 constexpr int kMaxTargetSide = 4096;        // memory stays sane on a 4K screen
 constexpr std::uint64_t kImageIdleFrames = 600;  // textures unseen for 10 s are let go
 constexpr std::uint64_t kTextIdleFrames = 120;   // counters make a new string every frame
+constexpr std::uint64_t kScaledIdleFrames = 30;
 constexpr int kMaxFontPixels = 1024;
 constexpr float kMaxCoordinate = 100000;  // beyond this a triangle is garbage, not art
 
@@ -106,6 +107,17 @@ std::string findFontFile(const char* pattern) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool text)
     : renderer_(renderer), supersample_(supersample) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    // A four-byte format with alpha, preferably the renderer's first.
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+        const Uint32 f = info.texture_formats[i];
+        if (SDL_BYTESPERPIXEL(f) == 4 && SDL_ISPIXELFORMAT_ALPHA(f)) {
+            nativeFormat_ = f;
+            break;
+        }
+    }
     if (text) loadFonts();
 }
 
@@ -156,9 +168,7 @@ bool SdlRenderer::ensureTarget() {
 
     if (target_) SDL_DestroyTexture(target_);
     hasFrame_ = false;
-    const Uint32 format =
-        info.num_texture_formats > 0 ? info.texture_formats[0] : SDL_PIXELFORMAT_ARGB8888;
-    target_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    target_ = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target_) {
         targetW_ = targetH_ = 0;
         Log::error(std::string("cannot draw: no frame texture of ") + std::to_string(w) + "x" +
@@ -193,9 +203,15 @@ bool SdlRenderer::draw(const DrawList& list) {
             drawTriangles(command);
     }
     SDL_SetRenderTarget(renderer_, nullptr);
-    // The bars around the letterboxed screen.
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // The bars around the letterboxed screen (none when the frame fills the window).
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (std::lround(kLogicalWidth * sx) < outW || std::lround(kLogicalHeight * sy) < outH) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
     hasFrame_ = true;
     if (frame_ % 60 == 0) evictUnused();
@@ -208,13 +224,23 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
     const std::size_t count = command.vertices.size() / 3 * 3;
     if (count == 0) return;
     SDL_Texture* texture = nullptr;
+    bool opaque = command.blend == BlendMode::Alpha;
+    const ImageTexture* entry = nullptr;
     if (command.texture) {
-        texture = imageTexture(command.texture);
-        if (!texture) return;
-        SDL_SetTextureBlendMode(texture, toSdl(command.blend));
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, toSdl(command.blend));
+        entry = imageTexture(command.texture);
+        if (!entry) return;
+        texture = entry->texture;
+        opaque = opaque && entry->opaque;
     }
+    for (std::size_t i = 0; i < count && opaque; ++i) opaque = command.vertices[i].color.a >= 1;
+    // Opaque triangles skip blending: the same pixels, and SDL's software rasterizer blends
+    // through a scratch surface per triangle, which made a spinner cost tens of milliseconds.
+    const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : toSdl(command.blend);
+    if (software_ && count == 6 && drawQuad(command, entry, mode)) return;
+    if (texture)
+        SDL_SetTextureBlendMode(texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
     scratch_.clear();
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
@@ -230,20 +256,132 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
         SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
 }
 
-SDL_Texture* SdlRenderer::imageTexture(const ImagePtr& image) {
+namespace {
+// Two triangles that tile an axis-aligned rectangle, one colour, texture coordinates growing
+// with x and y: what SDL's software renderer can draw as a rectangle.
+struct Quad {
+    float x0, y0, x1, y1;  // logical pixels
+    float u0, v0, u1, v1;
+    Color color;
+};
+
+bool asQuad(const std::vector<DrawVertex>& v, Quad& q) {
+    constexpr float eps = 1e-3f;
+    auto same = [](float a, float b) { return std::fabs(a - b) <= eps; };
+    q.x0 = q.x1 = v[0].x;
+    q.y0 = q.y1 = v[0].y;
+    for (const DrawVertex& p : v) {
+        q.x0 = std::min(q.x0, p.x), q.x1 = std::max(q.x1, p.x);
+        q.y0 = std::min(q.y0, p.y), q.y1 = std::max(q.y1, p.y);
+    }
+    if (q.x1 - q.x0 < eps || q.y1 - q.y0 < eps) return false;
+    int corner[6];
+    bool seenU[2] = {false, false}, seenV[2] = {false, false};
+    for (int i = 0; i < 6; ++i) {
+        const DrawVertex& p = v[i];
+        const bool right = same(p.x, q.x1), bottom = same(p.y, q.y1);
+        if ((!right && !same(p.x, q.x0)) || (!bottom && !same(p.y, q.y0))) return false;
+        if (!(p.color == v[0].color)) return false;
+        corner[i] = int(right) | int(bottom) << 1;
+        float& u = right ? q.u1 : q.u0;
+        float& w = bottom ? q.v1 : q.v0;
+        if (seenU[right] && !same(u, p.u)) return false;
+        if (seenV[bottom] && !same(w, p.v)) return false;
+        u = p.u, w = p.v;
+        seenU[right] = seenV[bottom] = true;
+    }
+    // Each triangle has three different corners and they share a diagonal.
+    auto mask = [&](int t) {
+        return (1 << corner[t * 3]) | (1 << corner[t * 3 + 1]) | (1 << corner[t * 3 + 2]);
+    };
+    const int a = mask(0), b = mask(1);
+    if (__builtin_popcount(a) != 3 || __builtin_popcount(b) != 3 || (a | b) != 0xF) return false;
+    const int shared = a & b;
+    if (shared != 0b1001 && shared != 0b0110) return false;
+    q.color = v[0].color;
+    return q.u0 < q.u1 && q.v0 < q.v1;
+}
+}  // namespace
+
+bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry,
+                           SDL_BlendMode mode) {
+    Quad q;
+    if (!asQuad(command.vertices, q)) return false;
+    const SDL_Color c = toSdl(q.color);
+    // Whole target pixels, rounded the same way at shared edges.
+    const int x = int(std::lround(q.x0 * scaleX_)), y = int(std::lround(q.y0 * scaleY_));
+    const SDL_Rect dst{x, y, int(std::lround(q.x1 * scaleX_)) - x,
+                       int(std::lround(q.y1 * scaleY_)) - y};
+    if (dst.w <= 0 || dst.h <= 0) return true;
+    if (!entry) {
+        // SDL 2.26 draws a one-colour quad as a rectangle but blends it even when asked to add;
+        // its filled rectangle adds correctly.
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(renderer_, &dst);
+        return true;
+    }
+    SDL_Texture* texture = entry->texture;
+    const auto image = entry->image.lock();
+    const bool whole = q.u0 <= 1e-4f && q.v0 <= 1e-4f && q.u1 >= 1 - 1e-4f && q.v1 >= 1 - 1e-4f;
+    SDL_Rect src{0, 0, image->width, image->height};
+    if (!whole) {
+        src.x = int(std::lround(std::max(0.0f, q.u0) * image->width));
+        src.y = int(std::lround(std::max(0.0f, q.v0) * image->height));
+        src.w = int(std::lround(std::min(1.0f, q.u1) * image->width)) - src.x;
+        src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - src.y;
+        if (src.w <= 0 || src.h <= 0) return false;
+    } else if (dst.w != image->width || dst.h != image->height) {
+        if (SDL_Texture* scaled = scaledTexture(image->id, texture, dst.w, dst.h)) {
+            texture = scaled;
+            src = {0, 0, dst.w, dst.h};
+        }
+    }
+    SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_RenderCopy(renderer_, texture, &src, &dst);
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
+
+SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h) {
+    // Only a size asked for in consecutive frames is worth a copy: a quad being tweened
+    // changes size every frame and is scaled on the fly.
+    auto& entry = scaled_[{id, w, h}];
+    const bool steady = entry.lastFrame + 1 >= frame_ && entry.lastFrame != 0;
+    entry.lastFrame = frame_;
+    if (entry.texture && entry.source == source) return entry.texture;
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+    entry.texture = nullptr;
+    entry.source = source;
+    if (!steady) return nullptr;
+    entry.texture = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!entry.texture) return nullptr;
+    SDL_SetRenderTarget(renderer_, entry.texture);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, target_);
+    return entry.texture;
+}
+
+const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image) {
     auto it = images_.find(image->id);
     if (it != images_.end()) {
         // Same id and the same live object: the upload is current. (A copied Image keeps the
         // id of its original, so the object is compared too.)
         if (it->second.image.lock().get() == image.get()) {
             it->second.lastFrame = frame_;
-            return it->second.texture;
+            return &it->second;
         }
         SDL_DestroyTexture(it->second.texture);
         images_.erase(it);
     }
     if (badImages_.count(image->id)) return nullptr;
-    auto fail = [&](const std::string& why) -> SDL_Texture* {
+    auto fail = [&](const std::string& why) -> const ImageTexture* {
         Log::error("cannot draw image \"" + image->name + "\": " + why);
         badImages_[image->id] = true;
         return nullptr;
@@ -251,13 +389,24 @@ SDL_Texture* SdlRenderer::imageTexture(const ImagePtr& image) {
     if (image->width <= 0 || image->height <= 0 ||
         image->rgba.size() < std::size_t(image->width) * image->height * 4)
         return fail("its size and pixels do not match");
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
-                                             SDL_TEXTUREACCESS_STATIC, image->width, image->height);
+    // In the renderer's own pixel format: SDL's software blitter has fast paths only between
+    // equal formats (a scaled copy from another format goes through a scratch surface).
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_STATIC,
+                                             image->width, image->height);
     if (!texture) return fail(std::string("SDL: ") + SDL_GetError());
-    SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4);
+    if (nativeFormat_ == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4);
+    } else {
+        std::vector<std::uint8_t> converted(std::size_t(image->width) * image->height * 4);
+        SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, image->rgba.data(),
+                          image->width * 4, nativeFormat_, converted.data(), image->width * 4);
+        SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
+    }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    images_[image->id] = {texture, image, frame_};
-    return texture;
+    bool opaque = true;
+    const std::size_t bytes = std::size_t(image->width) * image->height * 4;
+    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
+    return &(images_[image->id] = {texture, opaque, image, frame_});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {
@@ -333,6 +482,14 @@ void SdlRenderer::evictUnused() {
             ++it;
         }
     }
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (frame_ - it->second.lastFrame > kScaledIdleFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastFrame > kTextIdleFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -349,6 +506,9 @@ void SdlRenderer::deviceReset() {
     for (auto& [key, entry] : texts_)
         if (entry.texture) SDL_DestroyTexture(entry.texture);
     texts_.clear();
+    for (auto& [key, entry] : scaled_)
+        if (entry.texture) SDL_DestroyTexture(entry.texture);
+    scaled_.clear();
     if (target_) SDL_DestroyTexture(target_);
     target_ = nullptr;
     targetW_ = targetH_ = 0;
@@ -363,10 +523,9 @@ bool SdlRenderer::readWindow(std::vector<std::uint8_t>& rgba) {
            0;
 }
 
-bool SdlRenderer::screenshot(const std::string& path) {
-    const std::string failure = "cannot write the screenshot " + path + ": ";
+bool SdlRenderer::readFrame(std::vector<std::uint8_t>& rgba, std::string& why) {
     if (!hasFrame_ || !target_) {
-        Log::error(failure + "no frame has been drawn yet");
+        why = "no frame has been drawn yet";
         return false;
     }
     std::vector<std::uint8_t> frame(std::size_t(targetW_) * targetH_ * 4);
@@ -375,12 +534,22 @@ bool SdlRenderer::screenshot(const std::string& path) {
         SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(), targetW_ * 4);
     SDL_SetRenderTarget(renderer_, nullptr);
     if (read != 0) {
-        Log::error(failure + "the frame cannot be read back (SDL: " + SDL_GetError() + ")");
+        why = std::string("the frame cannot be read back (SDL: ") + SDL_GetError() + ")";
         return false;
     }
-    std::vector<std::uint8_t> shot =
-        resampleArea(frame, targetW_, targetH_, kLogicalWidth, kLogicalHeight);
-    for (std::size_t i = 3; i < shot.size(); i += 4) shot[i] = 255;  // a screen is opaque
+    rgba = resampleArea(frame, targetW_, targetH_, kLogicalWidth, kLogicalHeight);
+    for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // a screen is opaque
+    return true;
+}
+
+bool SdlRenderer::screenshot(const std::string& path) {
+    const std::string failure = "cannot write the screenshot " + path + ": ";
+    std::vector<std::uint8_t> shot;
+    std::string why;
+    if (!readFrame(shot, why)) {
+        Log::error(failure + why);
+        return false;
+    }
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         shot.data(), kLogicalWidth, kLogicalHeight, 32, kLogicalWidth * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) {

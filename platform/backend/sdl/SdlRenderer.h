@@ -30,6 +30,8 @@ public:
     // The frame without presenting it: into the target, then onto the window.
     bool draw(const DrawList& list);
     void present();
+    // The last frame at the logical size, 720 x 1280 RGBA, filtered down from the target.
+    bool readFrame(std::vector<std::uint8_t>& rgba, std::string& why);
     // Reads the window's frame area (what the benchmark floor reads too); false on failure.
     bool readWindow(std::vector<std::uint8_t>& rgba);
 
@@ -44,6 +46,7 @@ public:
 private:
     struct ImageTexture {
         SDL_Texture* texture = nullptr;
+        bool opaque = false;  // every texel has alpha 255
         std::weak_ptr<const Image> image;
         std::uint64_t lastFrame = 0;
     };
@@ -55,15 +58,18 @@ private:
     using TextKey = std::tuple<std::string, int, bool, int>;  // text, pixel size, bold, align
 
     bool ensureTarget();
-    SDL_Texture* imageTexture(const ImagePtr& image);
+    const ImageTexture* imageTexture(const ImagePtr& image);
     const TextTexture* textTexture(const TextDraw& text, int pixelSize);
     void drawTriangles(const DrawCommand& command);
+    bool drawQuad(const DrawCommand& command, const ImageTexture* entry, SDL_BlendMode mode);
+    SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h);
     void drawText(const TextDraw& text);
     void evictUnused();
     void loadFonts();
 
     SDL_Renderer* renderer_;
     float supersample_;
+    Uint32 nativeFormat_ = SDL_PIXELFORMAT_RGBA32;
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
@@ -75,6 +81,15 @@ private:
     TTF_Font* bold_ = nullptr;
     TTF_Font* regular_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
+    bool software_ = false;
+    // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
+    // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* source = nullptr;
+        std::uint64_t lastFrame = 0;
+    };
+    std::map<std::tuple<std::uint64_t, int, int>, Scaled> scaled_;
 };
 
 // Fontconfig's best match for the pattern ("DejaVu Sans:bold"), or empty.

@@ -14,4 +14,8 @@ enum class Key { Escape, F11, F12 };
 void pushKey(SdlPlatform& platform, Key key);
 void pushQuit();
 bool fullscreen(SdlPlatform& platform);
+// The last rendered frame at the logical size (what a screenshot holds).
+bool readFrame(SdlPlatform& platform, Image& out);
+// Decodes a PNG file (through SDL_image) into RGBA.
+bool loadPng(const std::string& path, Image& out);
 }  // namespace sdltest

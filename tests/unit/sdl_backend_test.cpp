@@ -1,0 +1,769 @@
+// The desktop backend, run offscreen: what it draws (read back from the frame), its window input,
+// screenshots, and OpenAL voices written to a WAV file by OpenAL Soft's file writer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <numbers>
+#include <thread>
+
+#include "assets/Assets.h"
+#include "platform/Log.h"
+#include "platform/backend/sdl/SdlPlatform.h"
+#include "platform/backend/sdl/SdlTesting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Renderer = SdlOptions::Renderer;
+
+std::unique_ptr<SdlPlatform> offscreen(Renderer renderer, std::string* why = nullptr) {
+    SdlOptions options;
+    options.offscreen = true;
+    options.renderer = renderer;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    if (why) *why = error;
+    return platform;
+}
+
+fs::path scratchDir(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("twirl-sdl-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Image& frame, int x, int y) {
+    const std::uint8_t* p = frame.pixel(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+::testing::AssertionResult near(const Image& frame, int x, int y, Rgb want, int tolerance = 3) {
+    const Rgb got = at(frame, x, y);
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+           << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+void quad(DrawList& list, float x0, float y0, float x1, float y1, Color color,
+          BlendMode blend = BlendMode::Alpha, ImagePtr texture = nullptr) {
+    DrawCommand c;
+    c.texture = std::move(texture);
+    c.blend = blend;
+    const DrawVertex a{x0, y0, 0, 0, color}, b{x1, y0, 1, 0, color}, d{x1, y1, 1, 1, color},
+        e{x0, y1, 0, 1, color};
+    c.vertices = {a, b, d, a, d, e};
+    list.commands.push_back(std::move(c));
+}
+
+void text(DrawList& list, const std::string& s, float x, float y, float w, float h, float size,
+          TextAlign align = TextAlign::Center, float rotation = 0) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Text;
+    c.text.text = s;
+    c.text.x = x;
+    c.text.y = y;
+    c.text.width = w;
+    c.text.height = h;
+    c.text.size = size;
+    c.text.align = align;
+    c.text.rotation = rotation;
+    c.text.color = Color::white();
+    list.commands.push_back(std::move(c));
+}
+
+// 4 x 4 pixels in 2 x 2 blocks: red, green / blue, white. Block centres keep their colour under
+// any filtering.
+ImagePtr checker() {
+    auto img = std::make_shared<Image>("checker", 4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            std::uint8_t* p = img->pixel(x, y);
+            const bool right = x >= 2, bottom = y >= 2;
+            p[3] = 255;
+            if (!right && !bottom) p[0] = 255, p[1] = 0, p[2] = 0;  // red
+            if (right && !bottom) p[0] = 0, p[1] = 255, p[2] = 0;   // green
+            if (!right && bottom) p[0] = 0, p[1] = 0, p[2] = 255;   // blue
+            if (right && bottom) p[0] = 255, p[1] = 255, p[2] = 255;  // white
+        }
+    return img;
+}
+
+// Bright pixels of a region: how many, where their centre lies, and their bounding box.
+struct Ink {
+    int count = 0;
+    double cx = 0, cy = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+
+Ink ink(const Image& frame, int x0, int y0, int x1, int y1) {
+    Ink k;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (frame.pixel(x, y)[0] > 128) {
+                ++k.count;
+                k.cx += x;
+                k.cy += y;
+                k.minX = std::min(k.minX, x);
+                k.maxX = std::max(k.maxX, x);
+                k.minY = std::min(k.minY, y);
+                k.maxY = std::max(k.maxY, y);
+            }
+    if (k.count) k.cx /= k.count, k.cy /= k.count;
+    return k;
+}
+
+class SdlRender : public ::testing::TestWithParam<Renderer> {
+protected:
+    void SetUp() override {
+        Log::clear();
+        std::string why;
+        platform = offscreen(GetParam(), &why);
+        if (!platform && GetParam() == Renderer::OpenGLES2)
+            GTEST_SKIP() << "no OpenGL ES 2 here: " << why;
+        ASSERT_TRUE(platform) << why;
+    }
+    Image frameOf(const DrawList& list, int times = 1) {
+        for (int i = 0; i < times; ++i) platform->renderer().render(list);
+        Image frame;
+        EXPECT_TRUE(sdltest::readFrame(*platform, frame));
+        return frame;
+    }
+    std::unique_ptr<SdlPlatform> platform;
+};
+
+TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
+    const std::string expectName = GetParam() == Renderer::Software ? "software" : "opengles2";
+    EXPECT_EQ(platform->rendererName(), expectName);
+    DrawList list;
+    list.clearColor = Color(0, 0, 0.2f);
+    DrawCommand tri;
+    const Color red(1, 0, 0);
+    tri.vertices = {{100, 100, 0, 0, red}, {300, 100, 0, 0, red}, {100, 300, 0, 0, red}};
+    list.commands.push_back(tri);
+    quad(list, 120, 120, 500, 160, Color(0, 1, 0, 0.5f), BlendMode::Additive);
+    quad(list, 400, 400, 600, 500, Color(1, 1, 1, 0.5f));
+    quad(list, 100, 600, 300, 800, Color::white(), BlendMode::Alpha, checker());
+    quad(list, 400, 600, 600, 800, Color(1, 0.5f, 0), BlendMode::Alpha, checker());
+    quad(list, 400, 900, 600, 1100, Color(1, 1, 1, 0.5f), BlendMode::Additive, checker());
+    quad(list, 650, 900, 700, 950, Color::white(), BlendMode::Alpha, checker());
+    for (DrawVertex& v : list.commands.back().vertices) v.u = 0.5f + v.u / 2, v.v /= 2;  // green
+    // Out-of-range colours are clamped, garbage geometry is dropped.
+    quad(list, 100, 900, 200, 1000, Color(2, -1, 0, 3));
+    DrawCommand junk;
+    junk.vertices = {{NAN, 0, 0, 0, red}, {1e30f, 5, 0, 0, red}, {0, 1e30f, 0, 0, red}, {1, 1, 0, 0, red}};
+    list.commands.push_back(junk);
+
+    // The first frame, and a later one (drawn from copies kept since).
+    for (int times : {1, 3}) {
+        SCOPED_TRACE(times);
+        const Image frame = frameOf(list, times);
+        const Rgb clear{0, 0, 51};
+        EXPECT_TRUE(near(frame, 130, 200, {255, 0, 0}));     // triangle
+        EXPECT_TRUE(near(frame, 290, 290, clear));           // beyond its hypotenuse
+        EXPECT_TRUE(near(frame, 140, 140, {255, 128, 0}));   // green added onto red
+        EXPECT_TRUE(near(frame, 450, 140, {0, 128, 51}));    // green added onto the clear colour
+        EXPECT_TRUE(near(frame, 500, 450, {128, 128, 153}));  // half-transparent white
+        EXPECT_TRUE(near(frame, 150, 650, {255, 0, 0}));     // texture quadrants
+        EXPECT_TRUE(near(frame, 250, 650, {0, 255, 0}));
+        EXPECT_TRUE(near(frame, 150, 750, {0, 0, 255}));
+        EXPECT_TRUE(near(frame, 250, 750, {255, 255, 255}));
+        EXPECT_TRUE(near(frame, 550, 750, {255, 128, 0}));  // white texel tinted by the vertices
+        EXPECT_TRUE(near(frame, 450, 650, {255, 0, 0}));
+        EXPECT_TRUE(near(frame, 550, 1050, {128, 128, 179}));  // half a white texel added
+        EXPECT_TRUE(near(frame, 450, 950, {128, 0, 51}));      // half a red one
+        EXPECT_TRUE(near(frame, 675, 925, {0, 255, 0}));       // a corner of the texture only
+        EXPECT_TRUE(near(frame, 150, 950, {255, 0, 0}));  // (2, -1, 0, 3) drawn as opaque red
+        EXPECT_TRUE(near(frame, 5, 5, clear));
+    }
+}
+
+TEST_P(SdlRender, TextLandsInItsBoxAlignedAndTurned) {
+    struct Case {
+        const char* text;
+        TextAlign align;
+        float rotation;
+    };
+    auto draw = [&](const Case& c) {
+        DrawList list;
+        text(list, c.text, 360, 640, 600, 100, 60, c.align, c.rotation);
+        return ink(frameOf(list), 0, 0, kLogicalWidth, kLogicalHeight);
+    };
+    const Ink left = draw({"IIII", TextAlign::Left, 0});
+    const Ink center = draw({"IIII", TextAlign::Center, 0});
+    const Ink right = draw({"IIII", TextAlign::Right, 0});
+    const Ink turned = draw({"WWWWWWWW", TextAlign::Center, 90});
+    const Ink flat = draw({"WWWWWWWW", TextAlign::Center, 0});
+    const Ink twoLines = draw({"W\nW", TextAlign::Center, 0});
+    const Ink oneLine = draw({"W", TextAlign::Center, 0});
+    ASSERT_GT(center.count, 100) << "no text was drawn";
+    EXPECT_TRUE(Log::take().empty());
+    // Inside the box (60..660 across, 590..690 down) and where the alignment puts it.
+    for (const Ink* k : {&left, &center, &right, &flat}) {
+        EXPECT_GE(k->minX, 60);
+        EXPECT_LE(k->maxX, 660);
+        EXPECT_GE(k->minY, 590);
+        EXPECT_LE(k->maxY, 690);
+    }
+    EXPECT_LT(left.cx, 200);
+    EXPECT_NEAR(center.cx, 360, 12);
+    EXPECT_GT(right.cx, 520);
+    EXPECT_NEAR(center.cy, 640, 12);
+    // Turned a quarter about the box centre: tall instead of wide.
+    EXPECT_GT(flat.maxX - flat.minX, 3 * (flat.maxY - flat.minY));
+    EXPECT_GT(turned.maxY - turned.minY, 3 * (turned.maxX - turned.minX));
+    EXPECT_NEAR(turned.cx, 360, 12);
+    EXPECT_NEAR(turned.cy, 640, 12);
+    EXPECT_GT(twoLines.maxY - twoLines.minY, 1.8 * (oneLine.maxY - oneLine.minY));
+}
+
+TEST_P(SdlRender, ScreenshotIsThePngOfTheLastFrame) {
+    const fs::path dir = scratchDir("shot");
+    const std::string path = (dir / "frame.png").string();
+    EXPECT_FALSE(platform->renderer().screenshot(path)) << "nothing drawn yet";
+    auto lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+
+    DrawList list;
+    list.clearColor = Color(0.2f, 0.4f, 0.6f);
+    quad(list, 0, 0, 360, 640, Color(1, 1, 0));
+    platform->renderer().render(list);
+    platform->renderer().render(DrawList{});  // a later frame is the one written
+    platform->renderer().render(list);
+    ASSERT_TRUE(platform->renderer().screenshot(path));
+    Image png;
+    ASSERT_TRUE(sdltest::loadPng(path, png));
+    EXPECT_EQ(png.width, kLogicalWidth);
+    EXPECT_EQ(png.height, kLogicalHeight);
+    EXPECT_TRUE(near(png, 100, 100, {255, 255, 0}));
+    EXPECT_TRUE(near(png, 600, 1200, {51, 102, 153}));
+    EXPECT_EQ(png.pixel(600, 1200)[3], 255);
+
+    EXPECT_FALSE(platform->renderer().screenshot((dir / "missing" / "x.png").string()));
+    lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].text.find("missing"), std::string::npos);
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
+                         ::testing::Values(Renderer::Software, Renderer::OpenGLES2),
+                         [](const auto& info) {
+                             return info.param == Renderer::Software ? "Software" : "OpenGLES2";
+                         });
+
+// A slanted edge must come out with in-between shades, not a staircase.
+TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
+    auto platform = offscreen(Renderer::OpenGLES2);
+    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    DrawList list;
+    DrawCommand tri;
+    tri.vertices = {{100, 100, 0, 0, Color::white()}, {600, 300, 0, 0, Color::white()},
+                    {100, 1100, 0, 0, Color::white()}};
+    list.commands.push_back(tri);
+    platform->renderer().render(list);
+    EXPECT_FLOAT_EQ(platform->supersampling(), 2.0f);
+    Image frame;
+    ASSERT_TRUE(sdltest::readFrame(*platform, frame));
+    int partial = 0;
+    for (int y = 300; y < 1000; ++y)
+        for (int x = 100; x < 620; ++x) {
+            const int v = frame.pixel(x, y)[0];
+            if (v > 40 && v < 215) ++partial;
+        }
+    EXPECT_GT(partial, 300);  // about one a row along the 700-row edge
+}
+
+TEST(SdlPlatformTest, AutoPicksAWorkingRendererAndFrameCostsAreMeasured) {
+    auto platform = offscreen(Renderer::Auto);
+    ASSERT_TRUE(platform);
+    EXPECT_FALSE(platform->rendererName().empty());
+    const double bare = measureBareFrameMicros(*platform, 30);
+    EXPECT_GT(bare, 0);
+    std::cout << "auto renderer: " << platform->rendererName() << ", bare frame " << bare
+              << " us\n";
+}
+
+std::vector<InputEvent> pollAll(SdlPlatform& platform) {
+    std::vector<InputEvent> events;
+    platform.window().poll(events);
+    return events;
+}
+
+::testing::AssertionResult isEvent(const InputEvent& e, InputEvent::Kind kind, float x, float y) {
+    if (e.kind == kind && std::fabs(e.x - x) <= 1 && std::fabs(e.y - y) <= 1)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "event kind " << int(e.kind) << " at (" << e.x << ", "
+                                         << e.y << "), expected kind " << int(kind) << " at ("
+                                         << x << ", " << y << ")";
+}
+
+// Mouse and touch land on the same logical pixel (origin bottom-left) at any window shape.
+TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
+    auto platform = offscreen(Renderer::Software);
+    ASSERT_TRUE(platform);
+    struct Case {
+        int width, height;  // window
+        int mx, my;         // window pixel
+        float gx, gy;       // game pointer
+    };
+    const Case cases[] = {
+        {720, 1280, 100, 200, 100, 1080},
+        {450, 800, 225, 400, 360, 640},   // same shape, smaller
+        {900, 800, 270, 80, 72, 1152},    // bars left and right
+        {450, 1000, 45, 150, 72, 1200},   // bars above and below
+        {900, 800, 10, 80, 0, 1152},      // on the left bar: held on the screen's edge
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.mx << ","
+                                          << c.my);
+        sdltest::setWindowSize(*platform, c.width, c.height);
+        platform->renderer().render(DrawList{});
+        pollAll(*platform);
+        using K = InputEvent::Kind;
+        sdltest::pushMouse(*platform, K::PointerDown, c.mx, c.my);
+        sdltest::pushMouse(*platform, K::PointerMove, c.mx, c.my);
+        sdltest::pushMouse(*platform, K::PointerUp, c.mx, c.my, true);  // made up from a finger
+        sdltest::pushMouse(*platform, K::PointerUp, c.mx, c.my);
+        auto events = pollAll(*platform);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
+        EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
+        EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+
+        const float fx = (c.mx + 0.5f) / c.width, fy = (c.my + 0.5f) / c.height;
+        sdltest::pushFinger(*platform, K::PointerDown, fx, fy, 7);
+        sdltest::pushFinger(*platform, K::PointerDown, 0.9f, 0.9f, 8);  // a second finger: ignored
+        sdltest::pushFinger(*platform, K::PointerMove, 0.8f, 0.8f, 8);
+        sdltest::pushMouse(*platform, K::PointerMove, 5, 5);  // the mouse waits for the finger
+        sdltest::pushFinger(*platform, K::PointerMove, fx, fy, 7);
+        sdltest::pushFinger(*platform, K::PointerUp, fx, fy, 8);
+        sdltest::pushFinger(*platform, K::PointerUp, fx, fy, 7);
+        events = pollAll(*platform);
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
+        EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
+        EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+    }
+}
+
+TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
+    const fs::path dir = scratchDir("keys") / "shots";
+    SdlOptions options;
+    options.offscreen = true;
+    options.renderer = Renderer::Software;
+    options.screenshotDir = dir.string();
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    ASSERT_TRUE(platform) << error;
+    std::string second;
+    EXPECT_FALSE(SdlPlatform::create(options, second)) << "one window a run";
+    EXPECT_FALSE(second.empty());
+
+    DrawList list;
+    list.clearColor = Color(1, 0, 0);
+    platform->renderer().render(list);
+    pollAll(*platform);
+    Log::clear();
+    sdltest::pushKey(*platform, sdltest::Key::F12);
+    EXPECT_TRUE(pollAll(*platform).empty()) << "the window keeps its own keys";
+    std::vector<fs::path> shots;
+    if (fs::exists(dir))
+        for (const auto& f : fs::directory_iterator(dir)) shots.push_back(f.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].extension(), ".png");
+    EXPECT_EQ(shots[0].filename().string().rfind("twirl-", 0), 0u);
+    Image png;
+    ASSERT_TRUE(sdltest::loadPng(shots[0].string(), png));
+    EXPECT_TRUE(near(png, 10, 10, {255, 0, 0}));
+    const auto lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Info);
+    EXPECT_NE(lines[0].text.find(shots[0].string()), std::string::npos) << lines[0].text;
+
+    sdltest::pushKey(*platform, sdltest::Key::Escape);
+    sdltest::pushQuit();
+    auto events = pollAll(*platform);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::Quit);
+    EXPECT_EQ(events[1].kind, InputEvent::Kind::Quit);
+
+    const double t0 = platform->window().now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const double t1 = platform->window().now();
+    EXPECT_GE(t1 - t0, 0.025);
+    EXPECT_LT(t1 - t0, 1.0);
+    fs::remove_all(dir.parent_path());
+}
+
+// A frame like the game's: a background picture, a spinner of a few thousand triangles with an
+// additive glow, buttons and labels.
+DrawList gameLikeFrame() {
+    static ImagePtr background = [] {
+        auto img = std::make_shared<Image>("bg", 256, 512);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t* p = img->pixel(x, y);
+                p[0] = std::uint8_t(x), p[1] = std::uint8_t(y / 2), p[2] = 160, p[3] = 255;
+            }
+        return ImagePtr(img);
+    }();
+    static ImagePtr glow = [] {
+        auto img = std::make_shared<Image>("glow", 128, 128);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const float d = std::hypot(x - 63.5f, y - 63.5f) / 64;
+                std::uint8_t* p = img->pixel(x, y);
+                p[0] = p[1] = p[2] = 255;
+                p[3] = std::uint8_t(255 * std::max(0.0f, 1 - d));
+            }
+        return ImagePtr(img);
+    }();
+    DrawList list;
+    quad(list, 0, 0, 720, 1280, Color::white(), BlendMode::Alpha, background);
+    quad(list, 60, 340, 660, 940, Color(1, 0.8f, 0.3f, 0.8f), BlendMode::Additive, glow);
+    // The game's own spinner body, front faces only, flat on the screen at 1.5x.
+    DrawCommand spinner;
+    const MeshPtr mesh = assets::spinnerMesh(12);
+    for (std::size_t k = 0; k + 2 < mesh->indices.size(); k += 3) {
+        const Vec3 p[3] = {mesh->positions[mesh->indices[k]], mesh->positions[mesh->indices[k + 1]],
+                           mesh->positions[mesh->indices[k + 2]]};
+        if ((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x) <= 0)
+            continue;
+        for (int i = 0; i < 3; ++i) {
+            const Color c = mesh->colors.empty() ? Color::white() : mesh->colors[mesh->indices[k + i]];
+            spinner.vertices.push_back({360 + 1.5f * p[i].x, 640 - 1.5f * p[i].y, 0, 0, c});
+        }
+    }
+    list.commands.push_back(spinner);
+    for (int i = 0; i < 5; ++i) quad(list, 40 + i * 135, 1150, 140 + i * 135, 1250, Color(1, 1, 1, 0.9f));
+    text(list, "12345", 360, 100, 400, 80, 64);
+    text(list, "42 MPH", 360, 200, 400, 60, 40);
+    text(list, "TOTAL 9876", 200, 1100, 300, 40, 28, TextAlign::Left);
+    text(list, "BEST 321", 520, 1100, 300, 40, 28, TextAlign::Right);
+    return list;
+}
+
+// The drawing budget: a game frame on the software renderer costs at most three bare frames
+// (clear, read back, present); measured about 2.5 here. The bound leaves room for a busy machine.
+// OpenGL ES runs on whatever GL the machine has (a CPU rasterizer here), so it is only reported.
+TEST(SdlPlatformTest, GameFrameStaysWithinTheBudget) {
+    for (Renderer r : {Renderer::Software, Renderer::OpenGLES2}) {
+        auto platform = offscreen(r);
+        if (!platform) continue;
+        const DrawList list = gameLikeFrame();
+        // The best of a few interleaved runs: other work on the machine only ever adds time.
+        double bare = 1e30, drawn = 1e30;
+        for (int run = 0; run < 4; ++run) {
+            bare = std::min(bare, measureBareFrameMicros(*platform, 30));
+            drawn = std::min(drawn, measureFrameMicros(*platform, list, 30));
+        }
+        std::cout << platform->rendererName() << " x" << platform->supersampling() << ": bare "
+                  << bare << " us, game frame " << drawn << " us (" << drawn / bare << "x)\n";
+        if (r == Renderer::Software) {
+            EXPECT_LT(drawn, 3.5 * bare);
+        }
+    }
+}
+
+// ---- sound -------------------------------------------------------------------------------------
+// OpenAL Soft reads its configuration once per process, so each check runs in a child process
+// (a death test re-runs this binary) with the environment set first.
+
+struct Wav {
+    int rate = 0, channels = 0;
+    std::vector<float> left;  // first channel, -1..1
+};
+
+bool readWav(const fs::path& path, Wav& wav) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, &bytes[at], 4);
+        return v;
+    };
+    auto u16 = [&](std::size_t at) {
+        std::uint16_t v;
+        std::memcpy(&v, &bytes[at], 2);
+        return v;
+    };
+    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(&bytes[8], "WAVE", 4))
+        return false;
+    int format = 0, bits = 0;
+    for (std::size_t at = 12; at + 8 <= bytes.size();) {
+        const std::uint32_t size = u32(at + 4);
+        const std::size_t body = at + 8;
+        if (!std::memcmp(&bytes[at], "fmt ", 4)) {
+            format = u16(body);
+            wav.channels = u16(body + 2);
+            wav.rate = int(u32(body + 4));
+            bits = u16(body + 14);
+            if (format == 0xFFFE) format = u16(body + 24);  // extensible: the sub-format's tag
+        } else if (!std::memcmp(&bytes[at], "data", 4)) {
+            const std::size_t frameBytes = std::size_t(wav.channels) * bits / 8;
+            const std::size_t end = std::min(bytes.size(), body + std::size_t(size));
+            for (std::size_t p = body; frameBytes && p + frameBytes <= end; p += frameBytes) {
+                if (format == 3 && bits == 32) {
+                    float f;
+                    std::memcpy(&f, &bytes[p], 4);
+                    wav.left.push_back(f);
+                } else if (format == 1 && bits == 16) {
+                    wav.left.push_back(std::int16_t(u16(p)) / 32768.0f);
+                } else if (format == 1 && bits == 8) {
+                    wav.left.push_back((std::uint8_t(bytes[p]) - 128) / 128.0f);
+                } else if (format == 1 && bits == 32) {
+                    wav.left.push_back(std::int32_t(u32(p)) / 2147483648.0f);
+                } else {
+                    return false;
+                }
+            }
+            return wav.rate > 0;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+struct Tone {
+    double seconds, hertz, peak;
+};
+
+// The sounding stretches of a recording, each with its length, its frequency (rising zero
+// crossings over the middle of the stretch) and its peak.
+std::vector<Tone> tones(const Wav& wav) {
+    const int window = wav.rate / 200;  // 5 ms
+    std::vector<Tone> found;
+    std::size_t start = 0;
+    bool on = false;
+    auto close = [&](std::size_t from, std::size_t to) {
+        if (to - from < std::size_t(wav.rate / 50)) return;  // under 20 ms: a click, not a tone
+        const std::size_t a = from + (to - from) / 10, b = to - (to - from) / 10;
+        int rising = 0;
+        std::size_t first = 0, last = 0;
+        float peak = 0;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            peak = std::max(peak, std::fabs(wav.left[i]));
+            if (wav.left[i - 1] < 0 && wav.left[i] >= 0) {
+                if (!rising) first = i;
+                last = i;
+                ++rising;
+            }
+        }
+        const double hz = rising > 1 ? (rising - 1) * double(wav.rate) / double(last - first) : 0;
+        found.push_back({double(to - from) / wav.rate, hz, peak});
+    };
+    for (std::size_t w = 0; w + window <= wav.left.size(); w += window) {
+        float peak = 0;
+        for (std::size_t i = w; i < w + window; ++i) peak = std::max(peak, std::fabs(wav.left[i]));
+        const bool loud = peak > 0.02f;
+        if (loud && !on) start = w;
+        if (!loud && on) close(start, w);
+        on = loud;
+    }
+    if (on) close(start, wav.left.size());
+    return found;
+}
+
+AudioClipPtr sine(double hertz, double seconds, int rate) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = "sine";
+    clip->sampleRate = rate;
+    const int n = int(seconds * rate);
+    for (int i = 0; i < n; ++i)
+        clip->samples.push_back(
+            std::int16_t(16000 * std::sin(2 * std::numbers::pi * hertz * i / rate)));
+    return clip;
+}
+
+void waitWhilePlaying(AudioBackend& audio, VoiceId id, double limit) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    while (audio.playing(id) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void sleepSeconds(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
+
+// Points OpenAL Soft at its WAV writer; returns the file it will write.
+fs::path useWaveWriter(const fs::path& dir) {
+    const fs::path wav = dir / "out.wav", conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << wav.string() << "\n";
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+    return wav;
+}
+
+int failures = 0;
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    }
+}
+std::string str(double v) { return std::to_string(v); }
+
+// In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted; the
+// writer's file must hold three tones at 1x, 2x and 3x the frequency, each as much shorter.
+void pitchChild(const fs::path& dir) {
+    const fs::path wavPath = useWaveWriter(dir);
+    {
+        auto audio = createOpenAlAudio();
+        if (!audio) {
+            std::fprintf(stderr, "no OpenAL device with the WAV writer\n");
+            std::exit(3);
+        }
+        const AudioClipPtr clip = sine(441, 0.3, 22050);
+        struct Play {
+            float pitch, volume;
+            bool mute;
+        };
+        for (const Play& p : {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false},
+                              Play{1, 1, true}}) {
+            const VoiceId id = audio->start(clip, {.volume = p.volume, .pitch = p.pitch, .mute = p.mute});
+            check(audio->playing(id), "a started voice plays");
+            waitWhilePlaying(*audio, id, 2);
+            check(!audio->playing(id), "a voice ends with its clip");
+            sleepSeconds(0.15);
+        }
+    }  // closing the device finishes the file
+    Wav wav;
+    check(readWav(wavPath, wav), "the writer's WAV file reads");
+    const auto found = tones(wav);
+    check(found.size() == 3, "three tones, the muted one silent: found " + std::to_string(found.size()));
+    const double want[3] = {441, 882, 1323};
+    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+        std::fprintf(stderr, "tone %zu: %.3f s, %.1f Hz, peak %.3f\n", i, found[i].seconds,
+                     found[i].hertz, found[i].peak);
+        check(std::fabs(found[i].hertz - want[i]) < want[i] * 0.02, "tone " + std::to_string(i) + " at " + str(want[i]) + " Hz");
+        check(std::fabs(found[i].seconds - 0.3 / (i + 1)) < 0.03, "tone " + std::to_string(i) + " lasts 0.3 s / pitch");
+    }
+    if (found.size() == 3)
+        check(std::fabs(found[2].peak / found[0].peak - 0.5) < 0.1, "half volume, half the peak");
+    std::fprintf(stderr, "pitch check done\n");
+    std::exit(failures ? 1 : 0);
+}
+
+// In the child: looping, pausing, stopping and the cap on sources.
+void voicesChild(const fs::path& dir) {
+    useWaveWriter(dir);
+    auto audio = createOpenAlAudio();
+    if (!audio) std::exit(3);
+    const AudioClipPtr shortClip = sine(441, 0.1, 22050);
+    const VoiceId loop = audio->start(shortClip, {.loop = true});
+    sleepSeconds(0.3);
+    check(audio->playing(loop), "a loop outlasts its clip");
+    audio->stop(loop);
+    check(!audio->playing(loop), "a stopped voice is over");
+
+    const VoiceId paused = audio->start(shortClip, {});
+    audio->pause(paused);
+    sleepSeconds(0.25);
+    check(audio->playing(paused), "a paused voice has not ended");
+    audio->resume(paused);
+    waitWhilePlaying(*audio, paused, 2);
+    check(!audio->playing(paused), "a resumed voice plays to its end");
+
+    check(!audio->playing(audio->start(nullptr, {})), "no clip, no sound");
+    check(!audio->playing(12345), "an unknown voice does not play");
+
+    // More voices than sources: the oldest one-shots give way, loops and new ones keep playing.
+    const AudioClipPtr longClip = sine(441, 5, 22050);
+    const VoiceId keptLoop = audio->start(longClip, {.loop = true});
+    std::vector<VoiceId> ids;
+    for (int i = 0; i < 70; ++i) ids.push_back(audio->start(longClip, {.volume = 0.01f}));
+    check(audio->playing(keptLoop), "the loop survives the crowd");
+    check(!audio->playing(ids[0]), "the oldest one-shot was taken over");
+    check(audio->playing(ids.back()), "the newest voice plays");
+    int alive = 0;
+    for (VoiceId id : ids) alive += audio->playing(id);
+    check(alive == 63, "64 sources in all: " + std::to_string(alive) + " one-shots left");
+    std::exit(failures ? 1 : 0);
+}
+
+// In the child: OpenAL has no usable driver, or ALSA has no such device (and says so loudly).
+void noDeviceChild(const fs::path& dir, const char* driver) {
+    const fs::path conf = dir / "alsoft.conf";
+    std::ofstream(conf) << "[alsa]\ndevice = twirl-no-such-pcm\n";
+    setenv("ALSOFT_DRIVERS", driver, 1);
+    setenv("ALSOFT_CONF", conf.c_str(), 1);
+    unsetenv("ALSOFT_LOGLEVEL");
+    Log::clear();
+    // OpenAL Soft's own messages would go to stderr: catch them in a file.
+    const fs::path errFile = fs::temp_directory_path() / ("twirl-al-err-" + std::to_string(getpid()));
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* f = std::fopen(errFile.c_str(), "w");
+    dup2(fileno(f), 2);
+    auto audio = createOpenAlAudio();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    std::fclose(f);
+    std::ifstream in(errFile);
+    const std::string noise((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(errFile);
+    check(audio == nullptr, "no device, no backend");
+    const auto lines = Log::take();
+    check(lines.size() == 1 && lines[0].level == LogLevel::Warning &&
+              lines[0].text.find("no sound device") != std::string::npos,
+          "exactly one warning line");
+    check(noise.empty(), "nothing else reaches stderr: " + noise);
+    std::exit(failures ? 1 : 0);
+}
+
+class OpenAlAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(OpenAlAudioTest, PitchVolumeAndMuteReachTheOutput) {
+    const fs::path dir = scratchDir("pitch");
+    EXPECT_EXIT(pitchChild(dir), ::testing::ExitedWithCode(0), "pitch check done");
+    fs::remove_all(dir);
+}
+
+TEST_F(OpenAlAudioTest, VoicesLoopPauseStopAndShareSources) {
+    const fs::path dir = scratchDir("voices");
+    EXPECT_EXIT(voicesChild(dir), ::testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
+}
+
+TEST_F(OpenAlAudioTest, NoDeviceMeansSilenceAndOneWarning) {
+    const fs::path dir = scratchDir("nodevice");
+    for (const char* driver : {"no-such-driver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        EXPECT_EXIT(noDeviceChild(dir, driver), ::testing::ExitedWithCode(0), "");
+    }
+    fs::remove_all(dir);
+}
+
+TEST(SystemLinkOpenerTest, RefusesWhatIsNotAUrl) {
+    auto links = createSystemLinkOpener();
+    Log::clear();
+    for (const char* bad : {"--help", "", "no scheme", "http://a b", "1http://x", ":x", "javascript"}) {
+        links->open(bad);
+        const auto lines = Log::take();
+        ASSERT_EQ(lines.size(), 1u) << bad;
+        EXPECT_EQ(lines[0].level, LogLevel::Warning) << bad;
+        EXPECT_NE(lines[0].text.find("not a URL"), std::string::npos) << bad;
+    }
+}
+
+}  // namespace
