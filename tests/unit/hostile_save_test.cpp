@@ -95,6 +95,7 @@ void playAFewSeconds(Engine& e) {
 
 TEST(HostileSaves, EverySceneStartsOnADamagedSaveAndPlaysOn) {
     for (const Hostile& h : hostileSaves()) {
+        bool warned = false;
         for (const char* scene : {"Splash", "Menu", "InGame"}) {
             SCOPED_TRACE(describe(h) + " in " + scene);
             Options o;
@@ -106,12 +107,8 @@ TEST(HostileSaves, EverySceneStartsOnADamagedSaveAndPlaysOn) {
             steps(e, 1);
             playAFewSeconds(e);
             EXPECT_FALSE(e.sceneName().empty());
-            if (h.unusable && std::string(scene) == "InGame") {
-                bool warned = false;
-                for (auto& l : Log::take())
-                    if (l.level != LogLevel::Info && l.text.find(h.key) != std::string::npos) warned = true;
-                EXPECT_TRUE(warned) << "no warning names " << h.key;
-            }
+            for (auto& l : Log::take())
+                if (l.level != LogLevel::Info && l.text.find(h.key) != std::string::npos) warned = true;
             if (e.sceneName() == "InGame") {
                 ASSERT_NE(spinCheck::Instance, nullptr);
                 int shown = 0;
@@ -121,6 +118,8 @@ TEST(HostileSaves, EverySceneStartsOnADamagedSaveAndPlaysOn) {
             }
             Log::clear();
         }
+        // Where the game reads a value it cannot use, it says so (in whichever scene reads it).
+        if (h.unusable) EXPECT_TRUE(warned) << "no warning names " << describe(h);
     }
 }
 
