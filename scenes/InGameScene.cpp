@@ -1,4 +1,482 @@
-#include "scenes/Scenes.h"
+// The game scene "InGame": the spinners, the click trigger, the HUD, the play area and its
+// buttons, the background pictures and their chooser, the tutorial hand, the 3D mode, the result
+// page, the flying-coin template, the sound catalogue and the advertising facade. The shop and the
+// gift popup are added by their own builders (scenes/InGameParts.h).
+//
+// Canvas coordinates: 720 x 1280, origin at the centre, y up. Drawing follows the hierarchy, so
+// the order of the canvas's children is the order of the layers, back to front.
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
-// Scaffolding until the InGame scene's builder lands: an empty scene.
-void buildInGameScene() {}
+#include "ads/AdManager.h"
+#include "assets/Assets.h"
+#include "audio/AudioClipManager.h"
+#include "audio/SoundIds.h"
+#include "platform/Ads.h"
+#include "platform/Format.h"
+#include "platform/Physics2D.h"
+#include "play/ObjectRotate.h"
+#include "play/coinsAnim.h"
+#include "play/gamePlayHandler.h"
+#include "play/loopRotate.h"
+#include "scenes/InGameParts.h"
+#include "scenes/SceneKit.h"
+#include "scenes/Scenes.h"
+#include "screens/ResultPage.h"
+#include "screens/upgradePage.h"
+#include "spinner/soundTriggerCheck.h"
+#include "spinner/spinCheck.h"
+
+namespace {
+
+// ---- the numbers the scene sets ---------------------------------------------------------------
+
+constexpr int kSpinners = assets::kSpinnerCount;  // slots 0..29
+constexpr int kSpinLimit = 3;                      // pushes per throw
+// The speedometer's full scale is the fastest spinner's top speed: 4900 / (5120 / 160) = 153,
+// just the length of the bar, so a better spinner visibly fills more of it.
+constexpr int kMaxSpeed = 5120;
+constexpr float kSpinnerScale = 1.2f;
+constexpr Vec3 kSpinnerCentre{0, 40, 0};
+constexpr int kBackgrounds = 6;
+
+// Spinner number k costs entry k - 1; spinner 1 is free (150 x (k - 1)^1.5, to the nearest 50).
+const std::vector<int> kSpinnerPrices = {
+    0,     150,   400,   800,   1200,  1700,  2200,  2800,  3400,  4050,
+    4750,  5450,  6250,  7050,  7850,  8700,  9600,  10500, 11450, 12400,
+    13400, 14450, 15500, 16550, 17650, 18750, 19900, 21050, 22200, 23450};
+
+// Palette of the HUD.
+constexpr Color kInk{1, 1, 1, 1};
+constexpr Color kSoftInk{0.78f, 0.84f, 1.0f, 0.85f};
+constexpr Color kGold{1.0f, 0.83f, 0.3f, 1};
+constexpr Color kPanelTint{1, 1, 1, 0.92f};
+
+std::string packageName() {
+    const char* p = std::getenv("TWIRL_PACKAGE_NAME");
+    return p && *p ? p : "org.twirl.game";
+}
+
+// ---- small builders ---------------------------------------------------------------------------
+
+GameObject* picture(const std::string& name, GameObject* parent, Vec3 pos, const char* tex,
+                    Vec2 size, Color color = Color::white(), BlendMode blend = BlendMode::Alpha) {
+    GameObject* o = kit::object(name, parent, pos);
+    kit::image(o, assets::texture(tex), size, color, blend);
+    return o;
+}
+
+GameObject* text(const std::string& name, GameObject* parent, Vec3 pos, const std::string& s,
+                 float fontSize, Vec2 box, Color color = kInk, TextAlign align = TextAlign::Center) {
+    return kit::labelObject(name, parent, pos, s, fontSize, box, color, align);
+}
+
+// A glossy round button with a white glyph; its hit area is the disc's box.
+GameObject* roundButton(const std::string& name, GameObject* parent, Vec3 pos, const char* face,
+                        const char* icon, float size) {
+    GameObject* b = picture(name, parent, pos, face, {size, size});
+    picture(name + "Icon", b, {0, 2, 0}, icon, {size * 0.56f, size * 0.56f});
+    kit::hitArea(b, {size, size});
+    return b;
+}
+
+// A caption under a round button.
+void caption(GameObject* button, const std::string& s, float below) {
+    text(button->name() + "Caption", button, {0, -below, 0}, s, 22, {160, 30}, kSoftInk);
+}
+
+// ---- the spinners -----------------------------------------------------------------------------
+
+// One spinner: the solid body, child 0 the colour glow, child 1 the white tint, then one small
+// collider per lobe, tagged "spinner", that passes the click trigger as the spinner turns.
+GameObject* buildSpinner(int slot, GameObject* parent) {
+    const assets::SpinnerDesign& d = assets::spinnerDesign(slot);
+    GameObject* s = kit::object(std::string("Spinner") + std::to_string(slot + 1) + " " + d.name,
+                                parent);
+    s->transform().setLocalScale({kSpinnerScale, kSpinnerScale, kSpinnerScale});
+    auto& body = s->addComponent<MeshRenderer>();
+    body.mesh = assets::spinnerMesh(slot);
+
+    // The glow starts invisible (alpha below zero at rest) and rises with the speed.
+    GameObject* colour = picture("ColourGlow", s, {0, 0, 0}, "ring_glow",
+                                 {d.radius * 2.7f, d.radius * 2.7f}, d.glow, BlendMode::Additive);
+    colour->getComponent<UIImage>()->setColor({d.glow.r, d.glow.g, d.glow.b, -0.2f});
+
+    GameObject* tint = kit::object("WhiteTint", s);
+    auto& tintImg = kit::image(tint, assets::texture("glow"), {d.radius * 2.2f, d.radius * 2.2f},
+                               Color::white(), BlendMode::Additive);
+    tintImg.material.drawColorProperty = "_TintColor";
+    tintImg.material.setColor("_TintColor", {1, 1, 1, 0});
+
+    int lobe = 0;
+    for (const Vec3& c : assets::spinnerLobeCentres(slot)) {
+        GameObject* l = kit::object("Lobe" + std::to_string(lobe++), s, c);
+        l->setTag("spinner");
+        auto& col = l->addComponent<Collider2D>();
+        col.shape = Collider2D::Shape::Circle;
+        col.radius = 4;
+    }
+    return s;
+}
+
+// ---- the HUD ------------------------------------------------------------------------------------
+
+struct Hud {
+    GameObject* coinImg;
+};
+
+void buildTopBar(GameObject* canvas, gamePlayHandler& h) {
+    GameObject* bar = kit::object("TopBar", canvas);
+    // The coin pill, top left.
+    picture("CoinPill", bar, {-205, 585, 0}, "panel_dark", {270, 84}, {1, 1, 1, 0.85f});
+    GameObject* coins = text("Coins", bar, {-175, 585, 0}, "0", 40, {180, 60}, kGold, TextAlign::Left);
+    h.coinsTxt = Ref<Text>(coins->getComponent<Text>());
+    kit::name("gamePlayHandler.coinsTxt", coins);
+
+    // Spins of this throw, big, with the total under them.
+    text("SpinsCaption", bar, {0, 505, 0}, "SPINS", 26, {200, 36}, kSoftInk);
+    GameObject* spins = text("Spins", bar, {0, 440, 0}, "0", 104, {360, 110}, kInk);
+    h.spinsTxt = Ref<Text>(spins->getComponent<Text>());
+    kit::name("gamePlayHandler.spinsTxt", spins);
+    picture("TotalPill", bar, {0, 362, 0}, "panel_dark", {250, 58}, {1, 1, 1, 0.7f});
+    text("TotalCaption", bar, {-62, 362, 0}, "TOTAL", 22, {100, 30}, kSoftInk);
+    GameObject* total = text("TotalSpins", bar, {40, 362, 0}, "0", 30, {140, 40}, kInk, TextAlign::Left);
+    h.totalSpinsTxt = Ref<Text>(total->getComponent<Text>());
+    kit::name("gamePlayHandler.totalSpinsTxt", total);
+}
+
+// The coin icon is a direct child of the canvas so the flying coins (also its children) land on
+// it; they aim 25 right and 20 below its position, so the picture sits there too.
+GameObject* buildCoinIcon(GameObject* canvas) {
+    GameObject* coinImg = kit::object("CoinIcon", canvas, {-318, 605, 0});
+    picture("Picture", coinImg, {25, -20, 0}, "coin", {62, 62});
+    return coinImg;
+}
+
+// The speedometer: a bar whose parent space puts the needle's rest at x = 170. The bar runs
+// from 162 to 322, so the fill (arrowPosX / 160 + 0.05 of it) always ends at the needle.
+void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
+    GameObject* panel = picture("SpeedPanel", canvas, {0, -548, 0}, "panel_dark", {680, 170},
+                                {1, 1, 1, 0.85f});
+    GameObject* speed = text("Speed", panel, {-70, 36, 0}, "0 MPH", 44, {360, 56}, kInk, TextAlign::Left);
+    h.speedTxt = Ref<Text>(speed->getComponent<Text>());
+    kit::name("gamePlayHandler.speedTxt", speed);
+    picture("SpeedIcon", panel, {-250, 36, 0}, "speedometer", {62, 62});
+
+    constexpr float kBarScale = 2.6f;
+    GameObject* meter = kit::object("Speedometer", panel, {-242 * kBarScale - 40, -28, 0});
+    meter->transform().setLocalScale({kBarScale, kBarScale, 1});
+    picture("Track", meter, {242, 0, 0}, "button_grey", {164, 14}, {0.55f, 0.6f, 0.75f, 0.9f});
+    GameObject* fill = picture("Fill", meter, {242, 0, 0}, "button_orange", {160, 12});
+    auto* fillImg = fill->getComponent<UIImage>();
+    fillImg->fillMethod = FillMethod::Horizontal;
+    fillImg->setFillAmount(0.05f);
+    h.speedMeterFillerImg = Ref<GameObject>(fill);
+    kit::name("gamePlayHandler.speedMeterFillerImg", fill);
+    GameObject* needle = kit::object("Needle", meter, {170, 0, 0});
+    picture("Glow", needle, {0, 0, 0}, "glow", {26, 26}, {1, 0.85f, 0.5f, 0.9f}, BlendMode::Additive);
+    picture("Knob", needle, {0, 0, 0}, "circle", {11, 11}, Color::white());
+    h.speedMeterArrowStick = Ref<GameObject>(needle);
+    kit::name("gamePlayHandler.speedMeterArrowStick", needle);
+
+    // Uses left in this throw, at the right end of the panel.
+    picture("UsesBadge", panel, {262, 0, 0}, "round_button_blue", {112, 112});
+    GameObject* uses = text("UsesLeft", panel, {262, 8, 0}, toText(kSpinLimit), 46, {100, 56}, kInk);
+    h.spinUsesTxt = Ref<Text>(uses->getComponent<Text>());
+    kit::name("gamePlayHandler.spinUsesTxt", uses);
+    text("UsesCaption", panel, {262, -30, 0}, "LEFT", 18, {100, 26}, kInk);
+}
+
+
+// ---- the result page --------------------------------------------------------------------------
+
+// Rest positions suit the slide-ins: the page drops in from x = -1500, the video and collect
+// buttons grow from nothing, the share, rate and post buttons rise from y = -700 (below the
+// screen) into a row near the bottom, and the home button comes down from y = 900 (above it).
+void buildResultPage(GameObject* page, ResultPage& r) {
+    picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.72f});
+    picture("Panel", page, {0, 70, 0}, "panel_dark", {640, 820}, {1, 1, 1, 0.97f});
+    picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
+    text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
+
+    text("SpinsCaption", page, {0, 272, 0}, "SPINS THIS THROW", 24, {400, 34}, kSoftInk);
+    GameObject* current = text("CurrentSpins", page, {0, 200, 0}, "0", 110, {420, 116}, kGold);
+    r.currentSpinsTxt = Ref<Text>(current->getComponent<Text>());
+    kit::name("ResultPage.currentSpinsTxt", current);
+
+    picture("TotalBox", page, {-140, 70, 0}, "panel", {240, 120}, {0.16f, 0.2f, 0.36f, 0.95f});
+    text("TotalCaption", page, {-140, 100, 0}, "TOTAL", 22, {200, 30}, kSoftInk);
+    GameObject* total = text("TotalSpins", page, {-140, 55, 0}, "0", 44, {220, 54}, kInk);
+    r.totalSpinsTxt = Ref<Text>(total->getComponent<Text>());
+    kit::name("ResultPage.totalSpinsTxt", total);
+
+    picture("BestBox", page, {140, 70, 0}, "panel", {240, 120}, {0.16f, 0.2f, 0.36f, 0.95f});
+    text("BestCaption", page, {140, 100, 0}, "BEST", 22, {200, 30}, kSoftInk);
+    GameObject* best = text("BestSpins", page, {140, 55, 0}, "0", 44, {220, 54}, kGold);
+    r.bestSpinsTxt = Ref<Text>(best->getComponent<Text>());
+    kit::name("ResultPage.bestSpinsTxt", best);
+
+    GameObject* rank = text("GlobalRank", page, {0, -10, 0}, "", 24, {500, 34}, kSoftInk);
+    r.GlobalRankTxt = Ref<Text>(rank->getComponent<Text>());
+    kit::name("ResultPage.GlobalRankTxt", rank);
+
+    ResultPage* rp = &r;
+    GameObject* collect = picture("Collect", page, {0, -90, 0}, "button_green", {400, 120});
+    text("CollectLabel", collect, {-50, 4, 0}, "COLLECT", 40, {240, 56}, kInk);
+    picture("CollectCoin", collect, {92, 2, 0}, "coin", {50, 50});
+    GameObject* collectCoins =
+        text("CollectCoins", collect, {154, 4, 0}, "0", 38, {90, 50}, kInk, TextAlign::Left);
+    kit::hitArea(collect, {400, 120});
+    kit::onClick(*collect->getComponent<HitArea>(), "ResultPage.collect", [rp] { rp->collect(); });
+    r.collectBtn = Ref<GameObject>(collect);
+    r.collectCoinsTxt = Ref<Text>(collectCoins->getComponent<Text>());
+    kit::name("ResultPage.collectBtn", collect);
+    kit::name("ResultPage.collectCoinsTxt", collectCoins);
+
+    GameObject* video = picture("WatchVideo", page, {0, -225, 0}, "button_orange", {360, 104});
+    picture("VideoIcon", video, {-118, 2, 0}, "icon_video", {56, 56});
+    GameObject* videoCoins = text("VideoCoins", video, {14, 4, 0}, "Get 1.0 k", 36, {200, 50}, kInk);
+    picture("VideoCoin", video, {128, 2, 0}, "coin", {46, 46});
+    kit::hitArea(video, {360, 104});
+    kit::onClick(*video->getComponent<HitArea>(), "ResultPage.watchVideoToEarnCoins",
+                 [rp] { rp->watchVideoToEarnCoins(); });
+    r.watchVideoBtn = Ref<GameObject>(video);
+    r.videoEarnCoinsTxt = Ref<Text>(videoCoins->getComponent<Text>());
+    kit::name("ResultPage.watchVideoBtn", video);
+    kit::name("ResultPage.videoEarnCoinsTxt", videoCoins);
+
+    // The share row: share and post play the button sound; rate opens the store page.
+    auto buttonSound = [] {
+        if (AudioClipManager* s = AudioClipManager::Instance()) s->Play(int(InGameSounds::RestBtn));
+    };
+    GameObject* share = roundButton("Share", page, {-170, -470, 0}, "round_button_blue", "icon_share", 104);
+    caption(share, "SHARE", 70);
+    kit::onClick(*share->getComponent<HitArea>(), "AudioClipManager.Play", buttonSound);
+    GameObject* rate = roundButton("Rate", page, {0, -470, 0}, "round_button_orange", "icon_rate", 104);
+    caption(rate, "RATE", 70);
+    kit::onClick(*rate->getComponent<HitArea>(), "AdManager.RateUS", [] {
+        if (AdManager* a = AdManager::Instance()) a->RateUS();
+    });
+    GameObject* post = roundButton("Post", page, {170, -470, 0}, "round_button_pink", "icon_gift", 104);
+    caption(post, "POST", 70);
+    kit::onClick(*post->getComponent<HitArea>(), "AudioClipManager.Play", buttonSound);
+    r.fbshare = Ref<GameObject>(share);
+    r.rate = Ref<GameObject>(rate);
+    r.twitter = Ref<GameObject>(post);
+    kit::name("ResultPage.fbshare", share);
+    kit::name("ResultPage.rate", rate);
+    kit::name("ResultPage.twitter", post);
+
+    GameObject* home = roundButton("Home", page, {-272, 560, 0}, "round_button_grey", "icon_home", 96);
+    kit::onClick(*home->getComponent<HitArea>(), "ResultPage.homeClick", [rp] { rp->homeClick(); });
+    r.homeBtn = Ref<GameObject>(home);
+    kit::name("ResultPage.homeBtn", home);
+}
+
+// ---- the scene ----------------------------------------------------------------------------------
+
+}  // namespace
+
+void buildInGameScene() {
+    GameObject* root = kit::object("InGame", nullptr);
+    GameObject* canvas = kit::object("Canvas", root);
+
+    // ---- backgrounds, back to front: the chosen picture, then a soft vignette ----
+    GameObject* backgrounds = kit::object("Backgrounds", canvas);
+    std::vector<Ref<GameObject>> backGroundImgs;
+    for (int i = 0; i < kBackgrounds; ++i) {
+        std::string tex = "background" + std::to_string(i);
+        GameObject* bg = picture("Background" + std::to_string(i), backgrounds, {0, 0, 0},
+                                 tex.c_str(), {720, 1280});
+        backGroundImgs.push_back(Ref<GameObject>(bg));
+        kit::name("gamePlayHandler.backGroundImgs[" + std::to_string(i) + "]", bg);
+    }
+    picture("Vignette", backgrounds, {0, 0, 0}, "vignette", {720, 1280}, {1, 1, 1, 0.8f});
+    // A slow halo behind the spinner, so even a dark spinner stands out.
+    GameObject* halo = picture("StageLight", canvas, kSpinnerCentre, "ring_glow", {520, 520},
+                               {0.6f, 0.75f, 1.0f, 0.18f}, BlendMode::Additive);
+    halo->addComponent<loopRotate>().speed = 6;
+
+    // ---- the spinners (spinCheck sits on their holder, before the controller) ----
+    GameObject* holder = kit::object("Spinners", canvas, kSpinnerCentre);
+    std::vector<Ref<GameObject>> spinners;
+    for (int slot = 0; slot < kSpinners; ++slot) {
+        GameObject* s = buildSpinner(slot, holder);
+        spinners.push_back(Ref<GameObject>(s));
+        kit::name("spinCheck.fidgets[" + std::to_string(slot) + "]", s);
+        kit::name("spinCheck.originalFidgets[" + std::to_string(slot) + "]", s);
+    }
+    auto& spinner = holder->addComponent<spinCheck>();
+    kit::name("spinCheck", holder);
+
+    // ---- the click trigger: the half-plane right of the spinner's centre. Each lobe is inside
+    // for a little more than half a turn and outside for the rest, so even at 82 degrees a
+    // frame it is seen inside and outside at least twice per turn: one click per passage. ----
+    GameObject* trigger = kit::object("ClickTrigger", canvas, kSpinnerCentre);
+    auto& area = trigger->addComponent<Collider2D>();
+    area.shape = Collider2D::Shape::Box;
+    area.isTrigger = true;
+    area.size = {600, 1000};
+    area.offset = {300, 0};
+    auto& clicks = trigger->addComponent<soundTriggerCheck>();
+    for (int i = 0; i < 12; ++i) clicks.Sounds.push_back(assets::clip("click" + std::to_string(i)));
+    kit::name("soundTriggerCheck", trigger);
+
+    // ---- the controller ----
+    GameObject* controllerObj = kit::object("GamePlay", canvas);
+    auto& h = controllerObj->addComponent<gamePlayHandler>();
+    kit::name("gamePlayHandler", controllerObj);
+    h.canvasObj = Ref<GameObject>(canvas);
+    kit::name("gamePlayHandler.canvasObj", canvas);
+    h.backGroundImgs = backGroundImgs;
+    h.spinnerPrices = kSpinnerPrices;
+
+    // ---- the HUD ----
+    buildTopBar(canvas, h);
+    buildSpeedometer(canvas, h);
+    GameObject* coinImg = buildCoinIcon(canvas);
+    h.coinImg = Ref<GameObject>(coinImg);
+    kit::name("gamePlayHandler.coinImg", coinImg);
+
+    // ---- the play area: the whole screen under the buttons; in 3D mode its drag turns the
+    // spinner ----
+    GameObject* playArea = kit::object("PlayArea", canvas);
+    auto& playHit = kit::hitArea(playArea, {720, 1280});
+    spinCheck* sc = &spinner;
+    kit::onDown(playHit, "spinCheck.playAreaMouseDown", [sc] { sc->playAreaMouseDown(); });
+    kit::onUp(playHit, "spinCheck.playAreaMouseUp", [sc] { sc->playAreaMouseUp(); });
+    playArea->addComponent<ObjectRotate>();
+    kit::name("ObjectRotate", playArea);
+    h.playAreaObj = Ref<GameObject>(playArea);
+    kit::name("gamePlayHandler.playAreaObj", playArea);
+
+    // ---- the HUD buttons over the play area ----
+    gamePlayHandler* gh = &h;
+    GameObject* btns = kit::object("PlayAreaButtons", canvas);
+    h.playAreaBtns = Ref<GameObject>(btns);
+    kit::name("gamePlayHandler.playAreaBtns", btns);
+
+    // The 3D button sits where the pointing hint's fingertip rests (-260, 320).
+    GameObject* b3d = roundButton("Button3D", btns, {-274, 336, 0}, "round_button_blue", "icon_3d", 112);
+    caption(b3d, "3D VIEW", 74);
+    auto& b3dHit = *b3d->getComponent<HitArea>();
+    kit::onDown(b3dHit, "gamePlayHandler.button3DBtnDown", [gh] { gh->button3DBtnDown(); });
+    kit::onUp(b3dHit, "gamePlayHandler.button3DBtnUp", [gh] { gh->button3DBtnUp(); });
+    kit::onClick(b3dHit, "gamePlayHandler.button3DClick", [gh] { gh->button3DClick(); });
+    h.btn3D = Ref<GameObject>(b3d);
+    kit::name("gamePlayHandler.btn3D", b3d);
+
+    GameObject* bbg = roundButton("ButtonBG", btns, {-274, 180, 0}, "round_button_pink", "icon_bg", 112);
+    caption(bbg, "SCENE", 74);
+    auto& bbgHit = *bbg->getComponent<HitArea>();
+    kit::onDown(bbgHit, "gamePlayHandler.buttonBGBtnDown", [gh] { gh->buttonBGBtnDown(); });
+    kit::onUp(bbgHit, "gamePlayHandler.buttonBGBtnUp", [gh] { gh->buttonBGBtnUp(); });
+    h.btnBG = Ref<GameObject>(bbg);
+    kit::name("gamePlayHandler.btnBG", bbg);
+
+    GameObject* shop = roundButton("ButtonShop", btns, {274, 336, 0}, "round_button_green", "icon_shop", 112);
+    caption(shop, "SHOP", 74);
+    auto& shopHit = *shop->getComponent<HitArea>();
+    kit::onDown(shopHit, "gamePlayHandler.buttonUpgradeBtnDown", [gh] { gh->buttonUpgradeBtnDown(); });
+    kit::onUp(shopHit, "gamePlayHandler.buttonUpgradeUp", [gh] { gh->buttonUpgradeUp(); });
+    kit::onClick(shopHit, "upgradePage.open", [] {
+        if (upgradePage::Instance) upgradePage::Instance->open();
+    });
+    h.upgradeSpinnerBtn = Ref<GameObject>(shop);
+    kit::name("gamePlayHandler.upgradeSpinnerBtn", shop);
+
+    // ---- the background chooser: a row of previews that the scene button opens ----
+    GameObject* chooser = kit::object("BackgroundChooser", canvas);
+    for (int i = 0; i < kBackgrounds; ++i) {
+        float x = -275 + 110 * float(i);
+        GameObject* entry = picture("Choice" + std::to_string(i), chooser, {x, -300, 0}, "panel",
+                                    {112, 178}, kPanelTint);
+        std::string tex = "background" + std::to_string(i);
+        picture("Preview", entry, {0, 0, 0}, tex.c_str(), {88, 156});
+        auto& hit = kit::hitArea(entry, {104, 170});
+        kit::onClick(hit, "gamePlayHandler.BGBtnClick", [gh, i] { gh->BGBtnClick(i); });
+        h.bgs.push_back(Ref<GameObject>(entry));
+        kit::name("gamePlayHandler.bgs[" + std::to_string(i) + "]", entry);
+    }
+
+    // ---- 3D mode: the close button where the hint's fingertip rests (285, 550), and the hint ----
+    GameObject* close3d = roundButton("Close3D", canvas, {298, 566, 0}, "round_button_orange", "icon_close", 100);
+    kit::onClick(*close3d->getComponent<HitArea>(), "gamePlayHandler.makeCam3DDisable",
+                 [gh] { gh->makeCam3DDisable(); });
+    h.btn3DClose = Ref<GameObject>(close3d);
+    kit::name("gamePlayHandler.btn3DClose", close3d);
+
+    GameObject* hint = kit::object("Help3D", canvas, {0, -300, 0});
+    kit::image(hint, assets::texture("panel_dark"), {560, 84}, {1, 1, 1, 0.85f});
+    kit::label(hint, "Drag to turn your spinner in 3D", 30, {540, 60}, kInk);
+    h.help3DText = Ref<Text>(hint->getComponent<Text>());
+    kit::name("gamePlayHandler.help3DText", hint);
+
+    // ---- the result page (built below), the popup layer, then the hand on top ----
+    GameObject* resultObj = kit::object("ResultPage", canvas);
+    GameObject* popupLayer = kit::object("Popups", canvas);
+
+    GameObject* hand = kit::object("Hand", canvas, {-150, -400, 0});
+    // The fingertip (pixel 58, 6 of the picture) is the hand's origin, so it turns about it.
+    picture("Picture", hand, {6, -74, 0}, "hand", {128, 160});
+    hand->hide();
+    h.HandImg = Ref<GameObject>(hand);
+    kit::name("gamePlayHandler.HandImg", hand);
+
+    // ---- the flying-coin template, kept under a hidden holder so it never flies itself ----
+    GameObject* templates = kit::object("Templates", root);
+    templates->hide();
+    GameObject* coin = picture("FlyingCoin", templates, {0, 0, 0}, "coin", {64, 64});
+    coin->addComponent<coinsAnim>();
+    h.coinEffectObj = Ref<GameObject>(coin);
+    kit::name("gamePlayHandler.coinEffectObj", coin);
+
+    // ---- spinner wiring ----
+    spinner.spinLimit = kSpinLimit;
+    spinner.maxSpeed = kMaxSpeed;
+    spinner.fidgets = spinners;
+    spinner.originalFidgets = spinners;
+    for (int i = 0; i < kSpinners; ++i) spinner.newFidgetIndex.push_back(i + 1);
+
+    // ---- the result page ----
+    auto& result = resultObj->addComponent<ResultPage>();
+    kit::name("ResultPage", resultObj);
+    buildResultPage(resultObj, result);
+
+    // ---- the sound catalogue, laid out by the game's sound ids ----
+    GameObject* soundsObj = kit::object("AudioClipManager", root);
+    auto& sounds = soundsObj->addComponent<AudioClipManager>();
+    sounds.Sounds.resize(std::size_t(InGameSounds::Unlock) + 1);
+    for (InGameSounds id : {InGameSounds::Button, InGameSounds::Swipe, InGameSounds::RestBtn,
+                            InGameSounds::CoinEffect, InGameSounds::Result,
+                            InGameSounds::MoneyCoinBtn, InGameSounds::BestScore,
+                            InGameSounds::CoinScore1, InGameSounds::CoinScore2,
+                            InGameSounds::CoinDeduct, InGameSounds::Unlock}) {
+        static const char* const kNames[] = {"BG", "Button", "Swipe", "RestBtn", "", "", "", "", "",
+                                             "", "", "", "CoinEffect", "Result", "MoneyCoinBtn",
+                                             "BestScore", "CoinScore1", "CoinScore2", "CoinDeduct",
+                                             "Unlock"};
+        sounds.Sounds[std::size_t(id)] = assets::clip(kNames[int(id)]);
+    }
+    kit::name("AudioClipManager", soundsObj);
+
+    // ---- the advertising facade with the SDK's controller; the first facade of a run stays ----
+    GameObject* adsObj = kit::object("AdManager", nullptr);
+    adsObj->addComponent<AdsController>();
+    adsObj->addComponent<AdManager>().PackageName = packageName();
+    kit::name("AdManager", adsObj);
+
+    // ---- the shop and the gift popup, on the popup layer ----
+    InGameParts parts;
+    parts.canvas = canvas;
+    parts.root = root;
+    parts.spinner = &spinner;
+    parts.controller = &h;
+    parts.result = &result;
+    parts.sounds = &sounds;
+    parts.popupLayer = popupLayer;
+    parts.spinnerCount = kSpinners;
+    buildShop(parts);
+    buildGiftPopup(parts);
+}
