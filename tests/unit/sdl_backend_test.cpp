@@ -37,10 +37,20 @@ std::unique_ptr<SdlPlatform> offscreen(Renderer renderer, std::string* why = nul
 }
 
 fs::path scratchDir(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("twirl-sdl-" + name + "-" + std::to_string(getpid()));
+    fs::path dir =
+        fs::temp_directory_path() / ("twirl-sdl-" + name + "-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+}
+
+// Checks of the child processes (death tests), which report on stderr and by exit status.
+int failures = 0;
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        ++failures;
+        std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    }
 }
 
 struct Rgb {
@@ -98,9 +108,9 @@ ImagePtr checker() {
             std::uint8_t* p = img->pixel(x, y);
             const bool right = x >= 2, bottom = y >= 2;
             p[3] = 255;
-            if (!right && !bottom) p[0] = 255, p[1] = 0, p[2] = 0;  // red
-            if (right && !bottom) p[0] = 0, p[1] = 255, p[2] = 0;   // green
-            if (!right && bottom) p[0] = 0, p[1] = 0, p[2] = 255;   // blue
+            if (!right && !bottom) p[0] = 255, p[1] = 0, p[2] = 0;    // red
+            if (right && !bottom) p[0] = 0, p[1] = 255, p[2] = 0;     // green
+            if (!right && bottom) p[0] = 0, p[1] = 0, p[2] = 255;     // blue
             if (right && bottom) p[0] = 255, p[1] = 255, p[2] = 255;  // white
         }
     return img;
@@ -131,7 +141,7 @@ Ink ink(const Image& frame, int x0, int y0, int x1, int y1) {
 }
 
 class SdlRender : public ::testing::TestWithParam<Renderer> {
-protected:
+  protected:
     void SetUp() override {
         Log::clear();
         std::string why;
@@ -165,10 +175,13 @@ TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
     quad(list, 400, 900, 600, 1100, Color(1, 1, 1, 0.5f), BlendMode::Additive, checker());
     quad(list, 650, 900, 700, 950, Color::white(), BlendMode::Alpha, checker());
     for (DrawVertex& v : list.commands.back().vertices) v.u = 0.5f + v.u / 2, v.v /= 2;  // green
+    quad(list, 450, 200, 650, 400, Color::white(), BlendMode::Alpha, checker());
+    for (DrawVertex& v : list.commands.back().vertices) v.u = 1 - v.u;  // mirrored
     // Out-of-range colours are clamped, garbage geometry is dropped.
     quad(list, 100, 900, 200, 1000, Color(2, -1, 0, 3));
     DrawCommand junk;
-    junk.vertices = {{NAN, 0, 0, 0, red}, {1e30f, 5, 0, 0, red}, {0, 1e30f, 0, 0, red}, {1, 1, 0, 0, red}};
+    junk.vertices = {
+        {NAN, 0, 0, 0, red}, {1e30f, 5, 0, 0, red}, {0, 1e30f, 0, 0, red}, {1, 1, 0, 0, red}};
     list.commands.push_back(junk);
 
     // The first frame, and a later one (drawn from copies kept since).
@@ -176,12 +189,12 @@ TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
         SCOPED_TRACE(times);
         const Image frame = frameOf(list, times);
         const Rgb clear{0, 0, 51};
-        EXPECT_TRUE(near(frame, 130, 200, {255, 0, 0}));     // triangle
-        EXPECT_TRUE(near(frame, 290, 290, clear));           // beyond its hypotenuse
-        EXPECT_TRUE(near(frame, 140, 140, {255, 128, 0}));   // green added onto red
-        EXPECT_TRUE(near(frame, 450, 140, {0, 128, 51}));    // green added onto the clear colour
+        EXPECT_TRUE(near(frame, 130, 200, {255, 0, 0}));      // triangle
+        EXPECT_TRUE(near(frame, 290, 290, clear));            // beyond its hypotenuse
+        EXPECT_TRUE(near(frame, 140, 140, {255, 128, 0}));    // green added onto red
+        EXPECT_TRUE(near(frame, 450, 140, {0, 128, 51}));     // green added onto the clear colour
         EXPECT_TRUE(near(frame, 500, 450, {128, 128, 153}));  // half-transparent white
-        EXPECT_TRUE(near(frame, 150, 650, {255, 0, 0}));     // texture quadrants
+        EXPECT_TRUE(near(frame, 150, 650, {255, 0, 0}));      // texture quadrants
         EXPECT_TRUE(near(frame, 250, 650, {0, 255, 0}));
         EXPECT_TRUE(near(frame, 150, 750, {0, 0, 255}));
         EXPECT_TRUE(near(frame, 250, 750, {255, 255, 255}));
@@ -190,8 +203,26 @@ TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
         EXPECT_TRUE(near(frame, 550, 1050, {128, 128, 179}));  // half a white texel added
         EXPECT_TRUE(near(frame, 450, 950, {128, 0, 51}));      // half a red one
         EXPECT_TRUE(near(frame, 675, 925, {0, 255, 0}));       // a corner of the texture only
+        EXPECT_TRUE(near(frame, 500, 250, {0, 255, 0}));       // mirrored: green on the left
+        EXPECT_TRUE(near(frame, 600, 250, {255, 0, 0}));
+        EXPECT_TRUE(near(frame, 500, 350, {255, 255, 255}));
         EXPECT_TRUE(near(frame, 150, 950, {255, 0, 0}));  // (2, -1, 0, 3) drawn as opaque red
         EXPECT_TRUE(near(frame, 5, 5, clear));
+    }
+}
+
+// A copied Image keeps its original's id; the copy's own pixels are drawn, not the original's.
+TEST_P(SdlRender, ACopiedPictureIsUploadedAfresh) {
+    auto red = std::make_shared<Image>("pixel", 1, 1);
+    red->rgba = {255, 0, 0, 255};
+    auto green = std::make_shared<Image>(*red);
+    green->rgba = {0, 255, 0, 255};
+    ASSERT_EQ(red->id, green->id);
+    for (const ImagePtr& img : {ImagePtr(red), ImagePtr(green), ImagePtr(red)}) {
+        DrawList list;
+        quad(list, 100, 100, 300, 300, Color::white(), BlendMode::Alpha, img);
+        const Image frame = frameOf(list, 2);
+        EXPECT_TRUE(near(frame, 200, 200, {img->rgba[0], img->rgba[1], 0}));
     }
 }
 
@@ -276,7 +307,8 @@ TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
     if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
     DrawList list;
     DrawCommand tri;
-    tri.vertices = {{100, 100, 0, 0, Color::white()}, {600, 300, 0, 0, Color::white()},
+    tri.vertices = {{100, 100, 0, 0, Color::white()},
+                    {600, 300, 0, 0, Color::white()},
                     {100, 1100, 0, 0, Color::white()}};
     list.commands.push_back(tri);
     platform->renderer().render(list);
@@ -302,6 +334,98 @@ TEST(SdlPlatformTest, AutoPicksAWorkingRendererAndFrameCostsAreMeasured) {
               << " us\n";
 }
 
+// Without a display there is no window: one sentence that says what to do instead, and the next
+// attempt starts clean.
+TEST(SdlPlatformTest, NoDisplayIsOneClearSentence) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before ? before : "";
+    setenv("SDL_VIDEODRIVER", "twirl-no-such-display", 1);
+    Log::clear();
+    std::string error;
+    auto platform = SdlPlatform::create(SdlOptions{}, error);
+    if (before)
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    EXPECT_FALSE(platform);
+    EXPECT_EQ(error.rfind("Twirl cannot open a window: no display is available (SDL: ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("`twirl --script FILE --render` plays a script without one."),
+              std::string::npos);
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_TRUE(Log::take().empty());
+    EXPECT_TRUE(offscreen(Renderer::Software));
+}
+
+// In the child: fontconfig knows no fonts. One error line; labels are skipped, the rest draws.
+void noFontChild(const fs::path& dir) {
+    const fs::path conf = dir / "fonts.conf";
+    std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+    Log::clear();
+    auto platform = offscreen(Renderer::Software);
+    if (!platform) std::exit(3);
+    const auto lines = Log::take();
+    check(lines.size() == 1 && lines[0].level == LogLevel::Error &&
+              lines[0].text.find("no font") != std::string::npos,
+          "one error line about the font");
+    DrawList list;
+    text(list, "WWWW", 360, 640, 600, 100, 60);
+    quad(list, 0, 0, 10, 10, Color(0, 1, 0));
+    platform->renderer().render(list);
+    Image frame;
+    check(sdltest::readFrame(*platform, frame), "the frame reads back");
+    check(ink(frame, 20, 0, kLogicalWidth, kLogicalHeight).count == 0, "no label drawn");
+    check(frame.pixel(5, 5)[1] == 255, "the rest is drawn");
+    check(Log::take().empty(), "no more lines when labels come");
+    std::exit(failures ? 1 : 0);
+}
+
+TEST(SdlRenderFonts, NoFontMeansOneErrorAndNoLabels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = scratchDir("nofont");
+    EXPECT_EXIT(noFontChild(dir), ::testing::ExitedWithCode(0), "");
+    fs::remove_all(dir);
+}
+
+// The URL reaches xdg-open as one argument, exactly as given: nothing in it is run.
+TEST(SystemLinkOpenerTest, UrlIsOneArgumentNeverAShellLine) {
+    const fs::path dir = scratchDir("links");
+    const fs::path got = dir / "argv";
+    const fs::path fake = dir / "xdg-open";
+    std::ofstream(fake) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << got.string()
+                        << ".tmp'\nmv '" << got.string() << ".tmp' '" << got.string() << "'\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string savedPath = path ? path : "";
+    setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+    const std::string url = "https://play.google.com/store/apps/details?id=a.b&x=$(touch${IFS}" +
+                            (dir / "pwned").string() + ");'\"`id`";
+    Log::clear();
+    {
+        auto links = createSystemLinkOpener();
+        links->open(url);
+        for (int i = 0; i < 400 && !fs::exists(got); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    setenv("PATH", dir.string().c_str(), 1);  // and now none at all
+    fs::remove(fake);
+    {
+        auto links = createSystemLinkOpener();
+        links->open("https://example.org/");
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    std::ifstream in(got);
+    const std::string args((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(args, "1|" + url);
+    EXPECT_FALSE(fs::exists(dir / "pwned"));
+    const auto lines = Log::take();
+    ASSERT_EQ(lines.size(), 1u) << "only the missing xdg-open is reported";
+    EXPECT_EQ(lines[0].level, LogLevel::Warning);
+    EXPECT_NE(lines[0].text.find("xdg-open"), std::string::npos) << lines[0].text;
+    fs::remove_all(dir);
+}
+
 std::vector<InputEvent> pollAll(SdlPlatform& platform) {
     std::vector<InputEvent> events;
     platform.window().poll(events);
@@ -311,9 +435,9 @@ std::vector<InputEvent> pollAll(SdlPlatform& platform) {
 ::testing::AssertionResult isEvent(const InputEvent& e, InputEvent::Kind kind, float x, float y) {
     if (e.kind == kind && std::fabs(e.x - x) <= 1 && std::fabs(e.y - y) <= 1)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "event kind " << int(e.kind) << " at (" << e.x << ", "
-                                         << e.y << "), expected kind " << int(kind) << " at ("
-                                         << x << ", " << y << ")";
+    return ::testing::AssertionFailure()
+           << "event kind " << int(e.kind) << " at (" << e.x << ", " << e.y << "), expected kind "
+           << int(kind) << " at (" << x << ", " << y << ")";
 }
 
 // Mouse and touch land on the same logical pixel (origin bottom-left) at any window shape.
@@ -326,15 +450,14 @@ TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
         float gx, gy;       // game pointer
     };
     const Case cases[] = {
-        {720, 1280, 100, 200, 100, 1080},
-        {450, 800, 225, 400, 360, 640},   // same shape, smaller
-        {900, 800, 270, 80, 72, 1152},    // bars left and right
-        {450, 1000, 45, 150, 72, 1200},   // bars above and below
-        {900, 800, 10, 80, 0, 1152},      // on the left bar: held on the screen's edge
+        {720, 1280, 100, 200, 100, 1080}, {450, 800, 225, 400, 360, 640},  // same shape, smaller
+        {900, 800, 270, 80, 72, 1152},                                     // bars left and right
+        {450, 1000, 45, 150, 72, 1200},                                    // bars above and below
+        {900, 800, 10, 80, 0, 1152},  // on the left bar: held on the screen's edge
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " at " << c.mx << ","
-                                          << c.my);
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " at " << c.mx << "," << c.my);
         sdltest::setWindowSize(*platform, c.width, c.height);
         platform->renderer().render(DrawList{});
         pollAll(*platform);
@@ -399,6 +522,14 @@ TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
     EXPECT_EQ(lines[0].level, LogLevel::Info);
     EXPECT_NE(lines[0].text.find(shots[0].string()), std::string::npos) << lines[0].text;
 
+    const bool windowed = !sdltest::fullscreen(*platform);
+    sdltest::pushKey(*platform, sdltest::Key::F11);
+    EXPECT_TRUE(pollAll(*platform).empty());
+    EXPECT_EQ(sdltest::fullscreen(*platform), windowed);
+    sdltest::pushKey(*platform, sdltest::Key::F11);
+    pollAll(*platform);
+    EXPECT_EQ(sdltest::fullscreen(*platform), !windowed);
+
     sdltest::pushKey(*platform, sdltest::Key::Escape);
     sdltest::pushQuit();
     auto events = pollAll(*platform);
@@ -449,12 +580,14 @@ DrawList gameLikeFrame() {
         if ((p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x) <= 0)
             continue;
         for (int i = 0; i < 3; ++i) {
-            const Color c = mesh->colors.empty() ? Color::white() : mesh->colors[mesh->indices[k + i]];
+            const Color c =
+                mesh->colors.empty() ? Color::white() : mesh->colors[mesh->indices[k + i]];
             spinner.vertices.push_back({360 + 1.5f * p[i].x, 640 - 1.5f * p[i].y, 0, 0, c});
         }
     }
     list.commands.push_back(spinner);
-    for (int i = 0; i < 5; ++i) quad(list, 40 + i * 135, 1150, 140 + i * 135, 1250, Color(1, 1, 1, 0.9f));
+    for (int i = 0; i < 5; ++i)
+        quad(list, 40 + i * 135, 1150, 140 + i * 135, 1250, Color(1, 1, 1, 0.9f));
     text(list, "12345", 360, 100, 400, 80, 64);
     text(list, "42 MPH", 360, 200, 400, 60, 40);
     text(list, "TOTAL 9876", 200, 1100, 300, 40, 28, TextAlign::Left);
@@ -506,7 +639,8 @@ bool readWav(const fs::path& path, Wav& wav) {
         std::memcpy(&v, &bytes[at], 2);
         return v;
     };
-    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) || std::memcmp(&bytes[8], "WAVE", 4))
+    if (bytes.size() < 44 || std::memcmp(bytes.data(), "RIFF", 4) ||
+        std::memcmp(&bytes[8], "WAVE", 4))
         return false;
     int format = 0, bits = 0;
     for (std::size_t at = 12; at + 8 <= bytes.size();) {
@@ -611,13 +745,6 @@ fs::path useWaveWriter(const fs::path& dir) {
     return wav;
 }
 
-int failures = 0;
-void check(bool ok, const std::string& what) {
-    if (!ok) {
-        ++failures;
-        std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    }
-}
 std::string str(double v) { return std::to_string(v); }
 
 // In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted; the
@@ -635,9 +762,10 @@ void pitchChild(const fs::path& dir) {
             float pitch, volume;
             bool mute;
         };
-        for (const Play& p : {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false},
-                              Play{1, 1, true}}) {
-            const VoiceId id = audio->start(clip, {.volume = p.volume, .pitch = p.pitch, .mute = p.mute});
+        for (const Play& p :
+             {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false}, Play{1, 1, true}}) {
+            const VoiceId id =
+                audio->start(clip, {.volume = p.volume, .pitch = p.pitch, .mute = p.mute});
             check(audio->playing(id), "a started voice plays");
             waitWhilePlaying(*audio, id, 2);
             check(!audio->playing(id), "a voice ends with its clip");
@@ -647,13 +775,16 @@ void pitchChild(const fs::path& dir) {
     Wav wav;
     check(readWav(wavPath, wav), "the writer's WAV file reads");
     const auto found = tones(wav);
-    check(found.size() == 3, "three tones, the muted one silent: found " + std::to_string(found.size()));
+    check(found.size() == 3,
+          "three tones, the muted one silent: found " + std::to_string(found.size()));
     const double want[3] = {441, 882, 1323};
     for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
         std::fprintf(stderr, "tone %zu: %.3f s, %.1f Hz, peak %.3f\n", i, found[i].seconds,
                      found[i].hertz, found[i].peak);
-        check(std::fabs(found[i].hertz - want[i]) < want[i] * 0.02, "tone " + std::to_string(i) + " at " + str(want[i]) + " Hz");
-        check(std::fabs(found[i].seconds - 0.3 / (i + 1)) < 0.03, "tone " + std::to_string(i) + " lasts 0.3 s / pitch");
+        check(std::fabs(found[i].hertz - want[i]) < want[i] * 0.02,
+              "tone " + std::to_string(i) + " at " + str(want[i]) + " Hz");
+        check(std::fabs(found[i].seconds - 0.3 / (i + 1)) < 0.03,
+              "tone " + std::to_string(i) + " lasts 0.3 s / pitch");
     }
     if (found.size() == 3)
         check(std::fabs(found[2].peak / found[0].peak - 0.5) < 0.1, "half volume, half the peak");
@@ -707,7 +838,8 @@ void noDeviceChild(const fs::path& dir, const char* driver) {
     unsetenv("ALSOFT_LOGLEVEL");
     Log::clear();
     // OpenAL Soft's own messages would go to stderr: catch them in a file.
-    const fs::path errFile = fs::temp_directory_path() / ("twirl-al-err-" + std::to_string(getpid()));
+    const fs::path errFile =
+        fs::temp_directory_path() / ("twirl-al-err-" + std::to_string(getpid()));
     std::fflush(stderr);
     const int saved = dup(2);
     FILE* f = std::fopen(errFile.c_str(), "w");
@@ -729,7 +861,7 @@ void noDeviceChild(const fs::path& dir, const char* driver) {
 }
 
 class OpenAlAudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
@@ -757,7 +889,8 @@ TEST_F(OpenAlAudioTest, NoDeviceMeansSilenceAndOneWarning) {
 TEST(SystemLinkOpenerTest, RefusesWhatIsNotAUrl) {
     auto links = createSystemLinkOpener();
     Log::clear();
-    for (const char* bad : {"--help", "", "no scheme", "http://a b", "1http://x", ":x", "javascript"}) {
+    for (const char* bad :
+         {"--help", "", "no scheme", "http://a b", "1http://x", ":x", "javascript"}) {
         links->open(bad);
         const auto lines = Log::take();
         ASSERT_EQ(lines.size(), 1u) << bad;

@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kMaxSources = 64;
 
 class OpenAlAudio final : public AudioBackend {
-public:
+  public:
     OpenAlAudio(ALCdevice* device, ALCcontext* context) : device_(device), context_(context) {
         // Sounds are not placed in space: every source sits on the listener at full gain.
         alDistanceModel(AL_NONE);
@@ -96,7 +96,7 @@ public:
         return false;
     }
 
-private:
+  private:
     struct Buffer {
         ALuint name = 0;
         std::weak_ptr<const AudioClip> clip;
@@ -115,7 +115,8 @@ private:
     }
 
     static void apply(ALuint source, const VoiceParams& params) {
-        const float volume = std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1;
+        const float volume =
+            std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1;
         // OpenAL takes no negative pitch (it does not play backwards).
         const float pitch = std::isfinite(params.pitch) ? std::max(params.pitch, 0.0f) : 1;
         alSourcef(source, AL_GAIN, params.mute ? 0.0f : volume);

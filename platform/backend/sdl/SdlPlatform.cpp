@@ -55,8 +55,8 @@ bool drawsCorrectly(SDL_Renderer* renderer) {
         SDL_RenderClear(renderer);
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
         const SDL_Color red{255, 0, 0, 255};
-        const SDL_Vertex tri[3] = {{{-8, -8}, red, {0, 0}}, {{40, -8}, red, {0, 0}},
-                                   {{-8, 40}, red, {0, 0}}};
+        const SDL_Vertex tri[3] = {
+            {{-8, -8}, red, {0, 0}}, {{40, -8}, red, {0, 0}}, {{-8, 40}, red, {0, 0}}};
         SDL_RenderGeometry(renderer, nullptr, tri, 3, nullptr, 0);
         const SDL_Rect one{4, 4, 1, 1};
         ok = SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, px, 4) == 0;
@@ -136,8 +136,7 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
                     pointerDown && !fingerPointer) {
                     pointerDown = false;
-                    pointer(out, InputEvent::Kind::PointerUp, float(e.button.x),
-                            float(e.button.y));
+                    pointer(out, InputEvent::Kind::PointerUp, float(e.button.x), float(e.button.y));
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -187,12 +186,13 @@ void SdlPlatform::Impl::toggleFullscreen() {
 
 void SdlPlatform::Impl::saveScreenshot() {
     namespace fs = std::filesystem;
-    const fs::path dir = options.screenshotDir.empty() ? fs::path(".") : fs::path(options.screenshotDir);
+    const fs::path dir =
+        options.screenshotDir.empty() ? fs::path(".") : fs::path(options.screenshotDir);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        Log::error("cannot save a screenshot: cannot create " + dir.string() + " (" +
-                   ec.message() + ")");
+        Log::error("cannot save a screenshot: cannot create " + dir.string() + " (" + ec.message() +
+                   ")");
         return;
     }
     const std::time_t t = std::time(nullptr);
@@ -232,7 +232,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = options.offscreen
                     ? "Twirl cannot draw offscreen: SDL's offscreen video driver does not start "
-                      "(SDL: " + sdlError() + ")."
+                      "(SDL: " +
+                          sdlError() + ")."
                     : "Twirl cannot open a window: no display is available (SDL: " + sdlError() +
                           "). `twirl --script FILE --render` plays a script without one.";
         return nullptr;
@@ -241,14 +242,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
 
     std::vector<std::string> drivers;
     switch (options.renderer) {
-        case SdlOptions::Renderer::Software: drivers = {"software"}; break;
-        case SdlOptions::Renderer::OpenGLES2: drivers = {"opengles2"}; break;
-        case SdlOptions::Renderer::Auto: drivers = {"opengles2", "", "software"}; break;
+        case SdlOptions::Renderer::Software:
+            drivers = {"software"};
+            break;
+        case SdlOptions::Renderer::OpenGLES2:
+            drivers = {"opengles2"};
+            break;
+        case SdlOptions::Renderer::Auto:
+            drivers = {"opengles2", "", "software"};
+            break;
     }
     const int width = options.offscreen ? kLogicalWidth : std::max(90, options.windowWidth);
     const int height = options.offscreen ? kLogicalHeight : std::max(160, options.windowHeight);
-    Uint32 windowFlags = options.offscreen ? SDL_WINDOW_HIDDEN
-                                           : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 windowFlags =
+        options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen && !options.offscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Offscreen runs as fast as it can; the window follows the display.
     const Uint32 vsync = options.offscreen ? 0 : SDL_RENDERER_PRESENTVSYNC;
@@ -257,9 +264,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     for (const std::string& driver : drivers) {
         SDL_GL_ResetAttributes();
         const bool software = driver == "software";
-        SDL_Window* window = SDL_CreateWindow("Twirl", SDL_WINDOWPOS_CENTERED,
-                                              SDL_WINDOWPOS_CENTERED, width, height,
-                                              windowFlags | (software ? 0 : SDL_WINDOW_OPENGL));
+        SDL_Window* window =
+            SDL_CreateWindow("Twirl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             windowFlags | (software ? 0 : SDL_WINDOW_OPENGL));
         if (!window) {
             why = sdlError();
             continue;
@@ -267,11 +274,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         const int index = driver.empty() ? -1 : driverIndex(driver.c_str());
         SDL_Renderer* renderer = nullptr;
         if (driver.empty() || index >= 0)
-            renderer = SDL_CreateRenderer(
-                window, index,
-                SDL_RENDERER_TARGETTEXTURE | vsync |
-                    (software ? SDL_RENDERER_SOFTWARE
-                              : driver.empty() ? SDL_RENDERER_ACCELERATED : 0));
+            renderer = SDL_CreateRenderer(window, index,
+                                          SDL_RENDERER_TARGETTEXTURE | vsync |
+                                              (software         ? SDL_RENDERER_SOFTWARE
+                                               : driver.empty() ? SDL_RENDERER_ACCELERATED
+                                                                : 0));
         else
             SDL_SetError("this SDL has no %s renderer", driver.c_str());
         if (renderer && !software && !drawsCorrectly(renderer)) {
@@ -305,10 +312,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     impl->imageUp = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 
     const bool softwarePath = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    const float supersample =
-        options.supersample > 0 && std::isfinite(options.supersample)
-            ? std::min(options.supersample, 4.0f)
-            : softwarePath ? kSupersampleSoftware : kSupersampleGl;
+    const float supersample = options.supersample > 0 && std::isfinite(options.supersample)
+                                  ? std::min(options.supersample, 4.0f)
+                              : softwarePath ? kSupersampleSoftware
+                                             : kSupersampleGl;
     impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());

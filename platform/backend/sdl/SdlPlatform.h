@@ -23,7 +23,7 @@ struct SdlOptions {
 };
 
 class SdlPlatform {
-public:
+  public:
     // Null, with one sentence in `error`, when no window (or offscreen surface) can be made.
     // One platform at a time per process.
     static std::unique_ptr<SdlPlatform> create(const SdlOptions& options, std::string& error);
@@ -42,7 +42,7 @@ public:
     struct Impl;  // defined by the backend's sources only
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     explicit SdlPlatform(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

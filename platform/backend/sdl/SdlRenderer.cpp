@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kMaxTargetSide = 4096;        // memory stays sane on a 4K screen
+constexpr int kMaxTargetSide = 4096;             // memory stays sane on a 4K screen
 constexpr std::uint64_t kImageIdleFrames = 600;  // textures unseen for 10 s are let go
 constexpr std::uint64_t kTextIdleFrames = 120;   // counters make a new string every frame
 constexpr std::uint64_t kScaledIdleFrames = 30;
@@ -53,8 +53,8 @@ std::vector<std::vector<std::pair<int, float>>> areaWeights(int from, int to) {
     return weights;
 }
 
-std::vector<std::uint8_t> resampleArea(const std::vector<std::uint8_t>& src, int sw, int sh,
-                                       int dw, int dh) {
+std::vector<std::uint8_t> resampleArea(const std::vector<std::uint8_t>& src, int sw, int sh, int dw,
+                                       int dh) {
     if (sw == dw && sh == dh) return src;
     const auto wx = areaWeights(sw, dw);
     const auto wy = areaWeights(sh, dh);
@@ -146,8 +146,9 @@ void SdlRenderer::loadFonts() {
     }
     if (!regular_) regular_ = bold_;
     if (!bold_)
-        Log::error("no font found: fontconfig offers no sans-serif font SDL_ttf can open, so "
-                   "text labels are not drawn");
+        Log::error(
+            "no font found: fontconfig offers no sans-serif font SDL_ttf can open, so "
+            "text labels are not drawn");
 }
 
 bool SdlRenderer::ensureTarget() {
@@ -248,26 +249,29 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
             !sane(v[2].y))
             continue;
         for (int k = 0; k < 3; ++k)
-            scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_},
-                                toSdl(v[k].color),
-                                {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
+            scratch_.push_back(
+                {{v[k].x * scaleX_, v[k].y * scaleY_},
+                 toSdl(v[k].color),
+                 {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
     }
     if (!scratch_.empty())
         SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
 }
 
 namespace {
-// Two triangles that tile an axis-aligned rectangle, one colour, texture coordinates growing
-// with x and y: what SDL's software renderer can draw as a rectangle.
+// Two triangles that tile an axis-aligned rectangle, one colour, u following x and v following
+// y (either way round): what SDL's software renderer can copy as a rectangle.
 struct Quad {
     float x0, y0, x1, y1;  // logical pixels
-    float u0, v0, u1, v1;
+    float u0, v0, u1, v1;  // at x0/y0 and x1/y1; a mirrored picture has u0 > u1
     Color color;
 };
 
 bool asQuad(const std::vector<DrawVertex>& v, Quad& q) {
     constexpr float eps = 1e-3f;
     auto same = [](float a, float b) { return std::fabs(a - b) <= eps; };
+    for (const DrawVertex& p : v)
+        if (!sane(p.x) || !sane(p.y) || !std::isfinite(p.u) || !std::isfinite(p.v)) return false;
     q.x0 = q.x1 = v[0].x;
     q.y0 = q.y1 = v[0].y;
     for (const DrawVertex& p : v) {
@@ -299,7 +303,7 @@ bool asQuad(const std::vector<DrawVertex>& v, Quad& q) {
     const int shared = a & b;
     if (shared != 0b1001 && shared != 0b0110) return false;
     q.color = v[0].color;
-    return q.u0 < q.u1 && q.v0 < q.v1;
+    return q.u0 != q.u1 && q.v0 != q.v1;
 }
 }  // namespace
 
@@ -323,6 +327,10 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
     }
     SDL_Texture* texture = entry->texture;
     const auto image = entry->image.lock();
+    const int flip =
+        (q.u0 > q.u1 ? SDL_FLIP_HORIZONTAL : 0) | (q.v0 > q.v1 ? SDL_FLIP_VERTICAL : 0);
+    if (q.u0 > q.u1) std::swap(q.u0, q.u1);
+    if (q.v0 > q.v1) std::swap(q.v0, q.v1);
     const bool whole = q.u0 <= 1e-4f && q.v0 <= 1e-4f && q.u1 >= 1 - 1e-4f && q.v1 >= 1 - 1e-4f;
     SDL_Rect src{0, 0, image->width, image->height};
     if (!whole) {
@@ -340,10 +348,25 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    SDL_RenderCopy(renderer_, texture, &src, &dst);
+    if (flip)
+        SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    else
+        SDL_RenderCopy(renderer_, texture, &src, &dst);
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;
+}
+
+// Copies made from a texture that goes away (its address may come back for another picture).
+void SdlRenderer::dropScaled(SDL_Texture* source) {
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->second.source == source) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h) {
@@ -377,6 +400,7 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
             it->second.lastFrame = frame_;
             return &it->second;
         }
+        dropScaled(it->second.texture);
         SDL_DestroyTexture(it->second.texture);
         images_.erase(it);
     }
@@ -425,9 +449,10 @@ const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, i
     SDL_Surface* surface = nullptr;
     if (TTF_SetFontSize(font, pixelSize) == 0) {
         if (multiline) {
-            TTF_SetFontWrappedAlign(font, text.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                                          : text.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                           : TTF_WRAPPED_ALIGN_CENTER);
+            TTF_SetFontWrappedAlign(font, text.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
+                                          : text.align == TextAlign::Right
+                                              ? TTF_WRAPPED_ALIGN_RIGHT
+                                              : TTF_WRAPPED_ALIGN_CENTER);
             surface = TTF_RenderUTF8_Blended_Wrapped(font, text.text.c_str(), white, 0);
         } else {
             surface = TTF_RenderUTF8_Blended(font, text.text.c_str(), white);
@@ -448,8 +473,7 @@ const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, i
 void SdlRenderer::drawText(const TextDraw& text) {
     if (!bold_ || text.text.empty()) return;
     if (!std::isfinite(text.size) || text.size <= 0 || !sane(text.x) || !sane(text.y)) return;
-    const int pixelSize =
-        std::clamp(int(std::lround(text.size * scaleY_)), 1, kMaxFontPixels);
+    const int pixelSize = std::clamp(int(std::lround(text.size * scaleY_)), 1, kMaxFontPixels);
     const TextTexture* tt = textTexture(text, pixelSize);
     if (!tt) return;
     const float w = tt->width / scaleX_, h = tt->height / scaleY_;
@@ -458,7 +482,8 @@ void SdlRenderer::drawText(const TextDraw& text) {
     if (text.align == TextAlign::Left) left = -boxW / 2;
     if (text.align == TextAlign::Right) left = boxW / 2 - w;
     const float top = -h / 2;
-    const float rad = (std::isfinite(text.rotation) ? text.rotation : 0) * std::numbers::pi_v<float> / 180.0f;
+    const float rad =
+        (std::isfinite(text.rotation) ? text.rotation : 0) * std::numbers::pi_v<float> / 180.0f;
     const float c = std::cos(rad), s = std::sin(rad);
     const SDL_Color color = toSdl(text.color);
     // Counter-clockwise on a y-down screen.
@@ -476,6 +501,7 @@ void SdlRenderer::drawText(const TextDraw& text) {
 void SdlRenderer::evictUnused() {
     for (auto it = images_.begin(); it != images_.end();) {
         if (it->second.image.expired() || frame_ - it->second.lastFrame > kImageIdleFrames) {
+            dropScaled(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = images_.erase(it);
         } else {
@@ -530,8 +556,8 @@ bool SdlRenderer::readFrame(std::vector<std::uint8_t>& rgba, std::string& why) {
     }
     std::vector<std::uint8_t> frame(std::size_t(targetW_) * targetH_ * 4);
     SDL_SetRenderTarget(renderer_, target_);
-    const int read =
-        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(), targetW_ * 4);
+    const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(),
+                                          targetW_ * 4);
     SDL_SetRenderTarget(renderer_, nullptr);
     if (read != 0) {
         why = std::string("the frame cannot be read back (SDL: ") + SDL_GetError() + ")";

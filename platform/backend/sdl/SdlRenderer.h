@@ -17,7 +17,7 @@
 // the window, which smooths the edges of every triangle. The target keeps the last frame, so a
 // screenshot reads it whatever happened to the window since.
 class SdlRenderer final : public RenderBackend {
-public:
+  public:
     // `supersample`: target pixels per window pixel (the target is never smaller than the
     // logical screen, so screenshots keep their detail in small windows).
     // `text`: SDL_ttf is up, so fonts can be looked for.
@@ -43,7 +43,7 @@ public:
     float scale() const { return scaleY_; }
     bool hasFont() const { return bold_ != nullptr; }
 
-private:
+  private:
     struct ImageTexture {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every texel has alpha 255
@@ -63,6 +63,7 @@ private:
     void drawTriangles(const DrawCommand& command);
     bool drawQuad(const DrawCommand& command, const ImageTexture* entry, SDL_BlendMode mode);
     SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h);
+    void dropScaled(SDL_Texture* source);
     void drawText(const TextDraw& text);
     void evictUnused();
     void loadFonts();

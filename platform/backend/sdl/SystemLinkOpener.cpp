@@ -34,7 +34,7 @@ bool plausibleUrl(const std::string& url) {
 }
 
 class SystemLinkOpener final : public LinkOpener {
-public:
+  public:
     ~SystemLinkOpener() override { reap(); }
 
     void open(const std::string& url) override {
@@ -48,14 +48,14 @@ public:
         pid_t pid = 0;
         const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
         if (rc != 0) {
-            Log::warning("cannot open " + url + ": xdg-open does not start (" +
-                         std::strerror(rc) + ")");
+            Log::warning("cannot open " + url + ": xdg-open does not start (" + std::strerror(rc) +
+                         ")");
             return;
         }
         children_.push_back(pid);
     }
 
-private:
+  private:
     // xdg-open returns at once (the browser detaches); collect it so no zombie stays behind.
     void reap() {
         for (auto it = children_.begin(); it != children_.end();) {
