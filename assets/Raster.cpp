@@ -66,18 +66,23 @@ ImagePtr Canvas::toImage(std::string name) const {
     auto image = std::make_shared<Image>(std::move(name), w_, h_);
     std::vector<std::uint8_t>& out = image->rgba;
     std::vector<std::uint8_t> known(std::size_t(w_) * h_, 0);
+    std::size_t clear = 0;
     for (std::size_t i = 0, n = std::size_t(w_) * h_; i < n; ++i) {
         const float* p = &px_[i * 4];
         float a = std::min(p[3], 1.0f);
         std::uint8_t ab = toByte(a);
-        if (ab == 0) continue;
-        float inv = 1.0f / std::max(p[3], 1e-6f);
+        if (ab == 0) {
+            ++clear;
+            continue;
+        }
+        float inv = a >= 1.0f ? 1.0f : 1.0f / std::max(p[3], 1e-6f);
         out[i * 4 + 0] = toByte(p[0] * inv);
         out[i * 4 + 1] = toByte(p[1] * inv);
         out[i * 4 + 2] = toByte(p[2] * inv);
         out[i * 4 + 3] = ab;
         known[i] = 1;
     }
+    if (clear == 0) return image;
     // Two passes of colour bleeding into transparent neighbours (alpha stays 0).
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::uint8_t> next = known;

@@ -126,6 +126,54 @@ public:
         }
     }
 
+    // As paintAll for smooth pictures: `paint` is evaluated every `step` pixels and blended in
+    // between, which makes gradients and glows cheap.
+    template <class Paint>
+    void paintSmooth(int step, Paint&& paint) {
+        int gw = w_ / step + 2, gh = h_ / step + 2;
+        std::vector<float> grid(std::size_t(gw) * gh * 4), row(std::size_t(gw) * 4);
+        for (int j = 0; j < gh; ++j) {
+            for (int i = 0; i < gw; ++i) {
+                Rgba c = paint(float(i * step), float(j * step));
+                float* g = &grid[(std::size_t(j) * gw + i) * 4];
+                g[0] = c.r * c.a, g[1] = c.g * c.a, g[2] = c.b * c.a, g[3] = c.a;
+            }
+        }
+        float inv = 1.0f / float(step);
+        for (int y = 0; y < h_; ++y) {
+            float gy = (y + 0.5f) * inv;
+            int j = std::min(int(gy), gh - 2);
+            float fy = gy - float(j);
+            const float* top = &grid[std::size_t(j) * gw * 4];
+            const float* bottom = top + std::size_t(gw) * 4;
+            for (int k = 0; k < gw * 4; ++k) row[k] = top[k] + (bottom[k] - top[k]) * fy;
+            float* p = &px_[std::size_t(y) * w_ * 4];
+            for (int x = 0; x < w_; ++x, p += 4) {
+                float gx = (x + 0.5f) * inv;
+                int i = std::min(int(gx), gw - 2);
+                float fx = gx - float(i);
+                const float* a = &row[std::size_t(i) * 4];
+                for (int k = 0; k < 4; ++k) p[k] = a[k] + (a[k + 4] - a[k]) * fx;
+            }
+        }
+    }
+
+    // Adds light: `paint(x, y)` (its colour times its alpha) is added within `box`.
+    template <class Paint>
+    void paintAdd(Rect box, Paint&& paint) {
+        int x0 = std::max(0, int(std::floor(box.x0))), y0 = std::max(0, int(std::floor(box.y0)));
+        int x1 = std::min(w_, int(std::ceil(box.x1))), y1 = std::min(h_, int(std::ceil(box.y1)));
+        for (int y = y0; y < y1; ++y) {
+            float* p = &px_[(std::size_t(y) * w_ + x0) * 4];
+            for (int x = x0; x < x1; ++x, p += 4) {
+                Rgba c = paint(x + 0.5f, y + 0.5f);
+                if (c.a <= 0) continue;
+                p[0] += c.r * c.a, p[1] += c.g * c.a, p[2] += c.b * c.a;
+                p[3] = std::min(1.0f, p[3] + c.a);
+            }
+        }
+    }
+
     // Draws a shape: within `box`, each pixel whose centre (x, y) has signed distance
     // `sdf(x, y)` is covered by a ramp `feather` pixels wide centred on the edge, and takes the
     // colour `paint(x, y)`.
@@ -171,6 +219,46 @@ public:
 private:
     int w_, h_;
     std::vector<float> px_;
+};
+
+// A signed distance sampled once per pixel centre, so that several layers can share it. Away from
+// the edge (further than `near` pixels) it is sampled every few pixels and interpolated.
+class Field {
+public:
+    template <class Sdf>
+    Field(int w, int h, Sdf&& sdf, float near = 12) : w_(w), h_(h), d_(std::size_t(w) * h) {
+        const int step = 4;
+        int gw = w / step + 2, gh = h / step + 2;
+        std::vector<float> g(std::size_t(gw) * gh);
+        for (int j = 0; j < gh; ++j)
+            for (int i = 0; i < gw; ++i) g[std::size_t(j) * gw + i] = sdf(float(i * step), float(j * step));
+        for (int j = 0; j + 1 < gh; ++j) {
+            for (int i = 0; i + 1 < gw; ++i) {
+                float a = g[std::size_t(j) * gw + i], b = g[std::size_t(j) * gw + i + 1];
+                float c = g[std::size_t(j + 1) * gw + i], d = g[std::size_t(j + 1) * gw + i + 1];
+                bool far = std::min({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)}) > near &&
+                           ((a > 0) == (b > 0)) && ((a > 0) == (c > 0)) && ((a > 0) == (d > 0));
+                for (int y = j * step; y < std::min(h, (j + 1) * step); ++y) {
+                    for (int x = i * step; x < std::min(w, (i + 1) * step); ++x) {
+                        float fx = (x + 0.5f) / step - i, fy = (y + 0.5f) / step - j;
+                        d_[std::size_t(y) * w + x] =
+                            far ? (a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy
+                                : sdf(x + 0.5f, y + 0.5f);
+                    }
+                }
+            }
+        }
+    }
+    // At a pixel centre, offset by whole pixels (outside the picture: far outside the shape).
+    float at(float x, float y) const {
+        int ix = int(std::floor(x)), iy = int(std::floor(y));
+        if (ix < 0 || iy < 0 || ix >= w_ || iy >= h_) return 1e6f;
+        return d_[std::size_t(iy) * w_ + ix];
+    }
+
+private:
+    int w_, h_;
+    std::vector<float> d_;
 };
 
 // A bounding box around (cx, cy) with half sizes (hw, hh) plus a margin.
