@@ -13,12 +13,14 @@
 #include <fstream>
 #include <iostream>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 #include "assets/Assets.h"
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 #include "platform/backend/sdl/SdlTesting.h"
+#include "platform/backend/sdl/StderrCapture.h"
 
 namespace fs = std::filesystem;
 
@@ -324,36 +326,51 @@ TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
     EXPECT_GT(partial, 300);  // about one a row along the 700-row edge
 }
 
-TEST(SdlPlatformTest, AutoPicksAWorkingRendererAndFrameCostsAreMeasured) {
+TEST(SdlPlatformTest, AutoPicksOpenGlesWhereItWorks) {
+    const bool gles = offscreen(Renderer::OpenGLES2) != nullptr;
     auto platform = offscreen(Renderer::Auto);
     ASSERT_TRUE(platform);
-    EXPECT_FALSE(platform->rendererName().empty());
+    if (gles) EXPECT_EQ(platform->rendererName(), "opengles2");
     const double bare = measureBareFrameMicros(*platform, 30);
     EXPECT_GT(bare, 0);
     std::cout << "auto renderer: " << platform->rendererName() << ", bare frame " << bare
               << " us\n";
 }
 
-// Without a display there is no window: one sentence that says what to do instead, and the next
-// attempt starts clean.
+// Without a display there is no window (not even an invisible one): one sentence that says what
+// to do instead, nothing else on stderr, and the next attempt starts clean.
 TEST(SdlPlatformTest, NoDisplayIsOneClearSentence) {
-    const char* before = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = before ? before : "";
-    setenv("SDL_VIDEODRIVER", "twirl-no-such-display", 1);
-    Log::clear();
-    std::string error;
-    auto platform = SdlPlatform::create(SdlOptions{}, error);
-    if (before)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
-    EXPECT_FALSE(platform);
-    EXPECT_EQ(error.rfind("Twirl cannot open a window: no display is available (SDL: ", 0), 0u)
-        << error;
-    EXPECT_NE(error.find("`twirl --script FILE --render` plays a script without one."),
-              std::string::npos);
-    EXPECT_EQ(error.find('\n'), std::string::npos);
-    EXPECT_TRUE(Log::take().empty());
+    const char* names[] = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* n : names)
+        saved.push_back(std::getenv(n) ? std::optional<std::string>(std::getenv(n)) : std::nullopt);
+    struct Case {
+        const char* driver;  // SDL_VIDEODRIVER, or null
+    };
+    for (const Case& c : {Case{"twirl-no-such-display"}, Case{nullptr}}) {
+        SCOPED_TRACE(c.driver ? c.driver : "(no driver named)");
+        for (const char* n : names) unsetenv(n);
+        if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
+        Log::clear();
+        std::string error;
+        StderrCapture capture;
+        auto platform = SdlPlatform::create(SdlOptions{}, error);
+        const std::string printed = capture.finish();
+        EXPECT_FALSE(platform);
+        EXPECT_EQ(error.rfind("Twirl cannot open a window: no display is available (SDL: ", 0), 0u)
+            << error;
+        EXPECT_NE(error.find("). `twirl --script FILE --render` plays a script without one."),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(Log::take().empty());
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        if (saved[i])
+            setenv(names[i], saved[i]->c_str(), 1);
+        else
+            unsetenv(names[i]);
     EXPECT_TRUE(offscreen(Renderer::Software));
 }
 

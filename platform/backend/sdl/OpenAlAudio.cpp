@@ -1,8 +1,6 @@
 // Voices on OpenAL Soft: one AL source per playing voice, one AL buffer per clip.
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +11,7 @@
 
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "platform/backend/sdl/StderrCapture.h"
 
 namespace {
 
@@ -239,15 +238,9 @@ namespace {
 ALCdevice* openQuietly() {
     if (std::getenv("ALSOFT_LOGLEVEL")) return alcOpenDevice(nullptr);
     setenv("ALSOFT_LOGLEVEL", "0", 0);
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    StderrCapture capture;
     ALCdevice* device = alcOpenDevice(nullptr);
-    std::fflush(stderr);
-    if (saved >= 0 && null >= 0) dup2(saved, STDERR_FILENO);
-    if (saved >= 0) close(saved);
-    if (null >= 0) close(null);
+    capture.finish();
     unsetenv("ALSOFT_LOGLEVEL");
     return device;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlRenderer.h"
 #include "platform/backend/sdl/SdlTesting.h"
+#include "platform/backend/sdl/StderrCapture.h"
 
 namespace {
 
@@ -229,16 +231,31 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // A renderer picked by name has batching off unless asked; we never touch GL ourselves.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = options.offscreen
-                    ? "Twirl cannot draw offscreen: SDL's offscreen video driver does not start "
-                      "(SDL: " +
-                          sdlError() + ")."
-                    : "Twirl cannot open a window: no display is available (SDL: " + sdlError() +
-                          "). `twirl --script FILE --render` plays a script without one.";
+    const std::string noDisplay = "Twirl cannot open a window: no display is available (SDL: ";
+    const std::string instead = "). `twirl --script FILE --render` plays a script without one.";
+    StderrCapture capture;  // the drivers SDL tries and fails print their own complaints
+    const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const std::string initError = up ? "" : sdlError();
+    const std::string probing = capture.finish();
+    if (!up) {
+        error = options.offscreen ? "Twirl cannot draw offscreen: SDL's offscreen video driver "
+                                    "does not start (SDL: " +
+                                        initError + ")."
+                                  : noDisplay + initError + instead;
         return nullptr;
     }
     impl->videoUp = true;
+    if (!options.offscreen) {
+        // Without a display SDL settles for a driver that shows nothing; a window nobody can see
+        // is no window. Unless someone asked for exactly that.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            error = noDisplay + "only its " + driver + " video driver starts" + instead;
+            return nullptr;
+        }
+    }
+    if (!probing.empty()) std::fputs(probing.c_str(), stderr);
 
     std::vector<std::string> drivers;
     switch (options.renderer) {
