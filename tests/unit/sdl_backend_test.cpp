@@ -330,7 +330,9 @@ TEST(SdlPlatformTest, AutoPicksOpenGlesWhereItWorks) {
     const bool gles = offscreen(Renderer::OpenGLES2) != nullptr;
     auto platform = offscreen(Renderer::Auto);
     ASSERT_TRUE(platform);
-    if (gles) EXPECT_EQ(platform->rendererName(), "opengles2");
+    if (gles) {
+        EXPECT_EQ(platform->rendererName(), "opengles2");
+    }
     const double bare = measureBareFrameMicros(*platform, 30);
     EXPECT_GT(bare, 0);
     std::cout << "auto renderer: " << platform->rendererName() << ", bare frame " << bare
