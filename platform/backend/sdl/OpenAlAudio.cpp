@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Log.h"
@@ -140,7 +141,9 @@ class OpenAlAudio final : public AudioBackend {
                      ALsizei(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &name);
-            Log::warning("cannot play sound \"" + clip->name + "\": OpenAL refuses its samples");
+            if (refused_.insert(clip->id).second)  // said once, not at every click
+                Log::warning("cannot play sound \"" + clip->name +
+                             "\": OpenAL refuses its samples");
             return 0;
         }
         buffers_[clip->id] = {name, clip};
@@ -224,6 +227,7 @@ class OpenAlAudio final : public AudioBackend {
     ALCcontext* context_;
     std::unordered_map<std::uint64_t, Buffer> buffers_;
     std::unordered_map<VoiceId, Voice> voices_;
+    std::unordered_set<std::uint64_t> refused_;
     std::vector<ALuint> idle_;
     std::size_t sourceCount_ = 0;
     VoiceId nextId_ = 1;
