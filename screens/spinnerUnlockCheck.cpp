@@ -23,6 +23,17 @@ void showOnly(const Ref<GameObject>& shown, const Ref<GameObject>& hidden) {
 
 std::string unlockKey(int index) { return "s" + toText(index); }
 
+// Whether spinner `index` is owned ("true" under its key). A key holding a value of another kind
+// (an edited or damaged save) counts as not owned, with a warning.
+bool owned(int index) {
+    std::string key = unlockKey(index);
+    std::string value = Prefs::getString(key, "false");
+    if (value == "false" && Prefs::hasKey(key) && Prefs::getString(key, "") != "false")
+        Log::warning("stored " + key + " is not a spinner unlock; spinner " + toText(index) +
+                     " counts as not owned");
+    return value == "true";
+}
+
 // The price of spinner `index`, or null (and a warning) when the price list has none for it.
 const int* priceOf(int index) {
     gamePlayHandler* controller = gamePlayHandler::Instance;
@@ -37,7 +48,7 @@ const int* priceOf(int index) {
 }  // namespace
 
 void spinnerUnlockCheck::onShown() {
-    if (index == 1 || Prefs::getString(unlockKey(index), "false") == "true") {
+    if (index == 1 || owned(index)) {
         showOnly(SelectBtn, BuyBtn);
         return;
     }
