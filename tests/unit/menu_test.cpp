@@ -2,15 +2,24 @@
 // scene names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 
+#include "audio/BGSoundManager.h"
+#include "audio/SoundManager.h"
 #include "menu/HoverEffect.h"
 #include "menu/KeepAcrossScenes.h"
 #include "menu/SceneNames.h"
 #include "menu/TweenLoop.h"
 #include "platform/Engine.h"
 #include "platform/Render.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/UI.h"
+#include "platform/backend/headless/Headless.h"
+#include "scenes/Scenes.h"
 
 namespace {
 
@@ -106,6 +115,70 @@ TEST_F(MenuPartsTest, KeptObjectSurvivesALoadAndEachLoadAddsAnother) {
         if (r->name() == "keep" && !r->destroyed()) ++kept;
     EXPECT_EQ(kept, 2);
     EXPECT_EQ(SceneNames::GAMEPLAY, "InGame");
+}
+
+// The real scenes: what the music and the effects do around the play button's scene load.
+class CountingAudio : public HeadlessAudio {
+public:
+    std::map<VoiceId, std::string> clips;
+    VoiceId start(const AudioClipPtr& clip, const VoiceParams& p) override {
+        VoiceId id = HeadlessAudio::start(clip, p);
+        clips[id] = clip->name;
+        return id;
+    }
+    bool sounding(const std::string& clip) {
+        for (auto& [id, name] : clips)
+            if (name == clip && playing(id)) return true;
+        return false;
+    }
+};
+
+class MenuFlowTest : public ::testing::Test {
+protected:
+    MenuFlowTest() {
+        auto a = std::make_unique<CountingAudio>();
+        audio = a.get();
+        engine.setAudio(std::move(a));
+        registerScenes(engine);
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) engine.step();
+    }
+    void tap(const std::string& name) {
+        GameObject* o = Registry::find(name);
+        ASSERT_NE(o, nullptr) << name;
+        engine.tap(*o->getComponent<HitArea>());
+        engine.step();
+    }
+    Engine engine;
+    CountingAudio* audio = nullptr;
+};
+
+TEST_F(MenuFlowTest, MusicGoesOnAcrossALoadUntilThePlayButtonStopsIt) {
+    engine.loadScene("Menu");
+    steps(60);
+    EXPECT_TRUE(audio->sounding("BG"));
+    engine.loadScene(0);  // any load that does not stop it: the music goes on
+    steps(2);
+    EXPECT_EQ(engine.sceneName(), "Splash");
+    EXPECT_TRUE(audio->sounding("BG"));
+    steps(180);  // back in the menu: the music starts again from the beginning
+    ASSERT_EQ(engine.sceneName(), "Menu");
+    EXPECT_EQ(std::count_if(audio->clips.begin(), audio->clips.end(),
+                            [](auto& v) { return v.second == "BG"; }),
+              2);
+    Log::take();
+    tap("menuPageHandler.guestClick");
+    EXPECT_FALSE(audio->sounding("BG"));
+    EXPECT_TRUE(audio->sounding("Button"));
+    EXPECT_EQ(engine.sceneName(), "Menu");  // the game scene loads in the background
+    auto lines = Log::take();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().text, "GuestClick");
+    steps(1);
+    EXPECT_EQ(engine.sceneName(), "InGame");
+    EXPECT_FALSE(audio->sounding("Button"));  // cut once the game scene has loaded
+    EXPECT_FALSE(audio->sounding("BG"));
 }
 
 }  // namespace
