@@ -178,13 +178,13 @@ void buildShop(InGameParts& parts) {
 
     GameObject* video = kit::object("videoBtn", header, {0, -58, 0});
     HitArea& videoArea = pillButton(video, "button_orange", {560, 100});
-    GameObject* videoInside = kit::object("videoInSideBtn", video, {-214, 2, 0});
+    GameObject* videoInside = kit::object("videoInSideBtn", video, {-204, 2, 0});
     kit::image(videoInside, assets::texture("round_button_pink"), {78, 78});
     kit::imageObject("icon", videoInside, {2, 0, 0}, assets::texture("icon_video"), {46, 46});
-    kit::labelObject("label", video, {-34, 2, 0}, "FREE COINS", 34, {250, 56});
-    kit::imageObject("coin", video, {128, 2, 0}, assets::texture("coin"), {50, 50});
+    kit::labelObject("label", video, {-38, 2, 0}, "FREE COINS", 32, {240, 56});
+    kit::imageObject("coin", video, {106, 2, 0}, assets::texture("coin"), {48, 48});
     GameObject* videoCoins =
-        kit::labelObject("videoEarnCoinsTxt", video, {204, 2, 0}, "1.0 k", 36, {110, 56});
+        kit::labelObject("videoEarnCoinsTxt", video, {188, 2, 0}, "1.0 k", 34, {110, 56});
 
     // Footer: the unlock-all button, rising from below.
     GameObject* footer = kit::object("footer", pageObj, {0, -640 + kFooterHeight / 2, 0});
