@@ -37,6 +37,9 @@ constexpr int kSpinLimit = 3;                      // pushes per throw
 // The speedometer's full scale is the fastest spinner's top speed: 4900 / (5120 / 160) = 153,
 // just the length of the bar, so a better spinner visibly fills more of it.
 constexpr int kMaxSpeed = 5120;
+// A drag's pixels to momentum: 0.006 per pixel of a 1080-pixel-wide phone is 0.009 per pixel
+// of our 720-pixel-wide screen, so the same flick throws the spinner as hard.
+constexpr float kSmoothFactor = 0.009f;
 constexpr float kSpinnerScale = 1.2f;
 constexpr Vec3 kSpinnerCentre{0, 40, 0};
 constexpr int kBackgrounds = 6;
@@ -140,8 +143,8 @@ void buildTopBar(GameObject* canvas, gamePlayHandler& h) {
     h.spinsTxt = Ref<Text>(spins->getComponent<Text>());
     kit::name("gamePlayHandler.spinsTxt", spins);
     picture("TotalPill", bar, {0, 362, 0}, "panel_dark", {250, 58}, {1, 1, 1, 0.7f});
-    text("TotalCaption", bar, {-62, 362, 0}, "TOTAL", 22, {100, 30}, kSoftInk);
-    GameObject* total = text("TotalSpins", bar, {40, 362, 0}, "0", 30, {140, 40}, kInk, TextAlign::Left);
+    text("TotalCaption", bar, {-50, 362, 0}, "TOTAL", 22, {110, 30}, kSoftInk, TextAlign::Right);
+    GameObject* total = text("TotalSpins", bar, {85, 362, 0}, "0", 30, {150, 40}, kInk, TextAlign::Left);
     h.totalSpinsTxt = Ref<Text>(total->getComponent<Text>());
     kit::name("gamePlayHandler.totalSpinsTxt", total);
 }
@@ -159,10 +162,10 @@ GameObject* buildCoinIcon(GameObject* canvas) {
 void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
     GameObject* panel = picture("SpeedPanel", canvas, {0, -548, 0}, "panel_dark", {680, 170},
                                 {1, 1, 1, 0.85f});
-    GameObject* speed = text("Speed", panel, {-70, 36, 0}, "0 MPH", 44, {360, 56}, kInk, TextAlign::Left);
+    GameObject* speed = text("Speed", panel, {-20, 36, 0}, "0 MPH", 44, {360, 56}, kInk, TextAlign::Left);
     h.speedTxt = Ref<Text>(speed->getComponent<Text>());
     kit::name("gamePlayHandler.speedTxt", speed);
-    picture("SpeedIcon", panel, {-250, 36, 0}, "speedometer", {62, 62});
+    picture("SpeedIcon", panel, {-250, 36, 0}, "speedometer", {66, 66});
 
     constexpr float kBarScale = 2.6f;
     GameObject* meter = kit::object("Speedometer", panel, {-242 * kBarScale - 40, -28, 0});
@@ -435,6 +438,7 @@ void buildInGameScene() {
     // ---- spinner wiring ----
     spinner.spinLimit = kSpinLimit;
     spinner.maxSpeed = kMaxSpeed;
+    spinner.smoothFactor = kSmoothFactor;
     spinner.fidgets = spinners;
     spinner.originalFidgets = spinners;
     for (int i = 0; i < kSpinners; ++i) spinner.newFidgetIndex.push_back(i + 1);
