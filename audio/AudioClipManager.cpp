@@ -49,7 +49,7 @@ Routine AudioClipManager::PlaywithDelay(int soundIndex) {
     Ref<AudioClipManager> self(this);
     co_await seconds(0);
     if (!self) co_return;
-    // Unchecked by design for its callers; an index past the catalogue would read out of bounds.
+    // Its callers pass a slot of the catalogue; one past the end would read out of bounds.
     if (soundIndex < 0 || soundIndex >= int(self->Sounds.size())) {
         Log::warning("PlaywithDelay: no sound slot " + std::to_string(soundIndex));
         co_return;
