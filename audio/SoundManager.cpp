@@ -71,6 +71,7 @@ PlaySound* SoundManager::CreateAudioSource() {
     AudioSource* src = nullptr;
     if (CustomAudioSourcePrefab) {
         object = GameObject::instantiate(*CustomAudioSourcePrefab, &gameObject());
+        object->show();  // a template kept hidden in a scene still gives a playing member
         src = object->getComponent<AudioSource>();
         if (!src) src = &object->addComponent<AudioSource>();  // a template without one
     } else {

@@ -316,4 +316,45 @@ TEST_F(AudioTest, MusicMuteBelongsToTheSourceAndHoldsAcrossClipChanges) {
     EXPECT_TRUE(bg->IsMute());
 }
 
+TEST_F(AudioTest, DelayedPlayWaitsAFrameAtHalfVolumeAndTheMusicVolumeChangerWaitsItsTime) {
+    auto& cat = GameObject::create("sounds")->addComponent<AudioClipManager>();
+    cat.Sounds = {makeClip("BG", 3.0f), makeClip("Button", 0.2f)};
+    BGSoundManager::Instance()->PlayAudioClip(cat.Sounds[0]);
+    cat.startRoutine(cat.PlaywithDelay(1));
+    cat.startRoutine(cat.PlaywithDelay(5));  // no such slot: nothing plays
+    cat.startRoutine(cat.BGvolumeChanger(0.5f));
+    EXPECT_EQ(audio->voices.size(), 1u);
+    steps(1);
+    ASSERT_EQ(audio->voices.size(), 2u);
+    EXPECT_EQ(audio->last().clip, "Button");
+    EXPECT_FLOAT_EQ(audio->last().params.volume, 0.5f);
+    auto lines = logTexts();
+    EXPECT_EQ(lines.back(), "PlaywithDelay: no sound slot 5");
+    steps(28);
+    EXPECT_FLOAT_EQ(BGSoundManager::Instance()->source()->volume(), 0.75f);
+    steps(1);  // 30 frames: full volume
+    EXPECT_FLOAT_EQ(BGSoundManager::Instance()->source()->volume(), 1.0f);
+}
+
+TEST_F(AudioTest, TemplateMembersAreCopiesAndTheTemplateStaysForLaterGrowth) {
+    GameObject* tpl = GameObject::create("template");
+    tpl->addComponent<AudioSource>().setPitch(1.5f);
+    tpl->hide();  // a template sits hidden in the scene
+    auto clip = makeClip("fx", 1.0f);
+    SoundManager* sm = SoundManager::Instance();
+    sm->Clips = {clip};
+    sm->PlayAudioClip(tpl, 0);
+    sm->PlayAudioClip(clip, 1);
+    ASSERT_EQ(sm->AudioSources.size(), 2u);
+    for (auto& m : sm->AudioSources) {
+        EXPECT_FLOAT_EQ(m->source()->pitch(), 1.5f);
+        EXPECT_TRUE(m->gameObject().activeInHierarchy());
+    }
+    EXPECT_EQ(memberNames(), (std::vector<std::string>{"AudioSource1", "AudioSource2"}));
+    EXPECT_EQ(tpl->childCount(), 0);
+    Log::take();
+    sm->PlayAudioClip(3);  // past the end of Clips: nothing plays
+    EXPECT_EQ(sm->AudioSources.size(), 2u);
+}
+
 }  // namespace
