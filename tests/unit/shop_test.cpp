@@ -9,6 +9,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Render.h"
 #include "platform/ScrollView.h"
 #include "platform/UI.h"
 #include "screens/BonusSpinnerPop.h"
@@ -276,6 +277,36 @@ TEST(GiftPopupButtons, WithNoButtonsOnlyTheLogLineIsWritten) {
     auto lines = Log::take();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "RatePop showButtons");
+}
+
+TEST(GiftPopupBackdrop, DarkensToNinetyPercentBlackInHalfASecond) {
+    Engine engine;
+    GameObject* pop = GameObject::create("pop");
+    GameObject* backdrop = GameObject::create("blackBG", pop);
+    auto& image = backdrop->addComponent<UIImage>();
+    image.setColor({1, 1, 1, 1});
+    GameObject* panel = GameObject::create("popup", pop);
+    auto& popup = pop->addComponent<BonusSpinnerPop>();
+    popup.blackBG = backdrop;
+    popup.popup = panel;
+    spinCheck::isOpenAnyPopUp = false;
+
+    popup.open();
+    EXPECT_TRUE(spinCheck::isOpenAnyPopUp);
+    EXPECT_TRUE(pop->activeSelf());
+    EXPECT_EQ(image.color(), (Color{0, 0, 0, 0}));
+    float last = 0;
+    for (int frame = 1; frame <= 30; ++frame) {
+        engine.step();
+        Color c = image.color();
+        EXPECT_EQ((Color{c.r, c.g, c.b}), (Color{0, 0, 0})) << frame;
+        EXPECT_GT(c.a, last) << frame;
+        EXPECT_LE(c.a, 0.9f) << frame;
+        last = c.a;
+    }
+    EXPECT_FLOAT_EQ(image.color().a, 0.9f);
+    engine.step();
+    EXPECT_FLOAT_EQ(image.color().a, 0.9f);
 }
 
 }  // namespace
