@@ -232,10 +232,24 @@ Vec2 SpinnerShape::castRay(float theta) const {
 
 float SpinnerShape::operator()(float x, float y) const {
     float v = len2(x, y) - s_.coreRadius;
-    for (int i = 0; i < s_.lobes; ++i) {
+    const int n = s_.lobes;
+    auto lobe = [&](int i) {
         float lx = x * cos_[i] + y * sin_[i], ly = -x * sin_[i] + y * cos_[i];
         v = smin(v, lobeSdf(s_, d_, lx, ly), k_);
+    };
+    if (n <= 3) {
+        for (int i = 0; i < n; ++i) lobe(i);
+        return v;
     }
+    // Only the lobe the point lies toward and its two neighbours can reach it; the others are
+    // further away than the smooth union's reach.
+    int nearest = 0;
+    float best = -1e9f;
+    for (int i = 0; i < n; ++i) {
+        float along = x * cos_[i] + y * sin_[i];
+        if (along > best) best = along, nearest = i;
+    }
+    for (int j = -1; j <= 1; ++j) lobe((nearest + j + n) % n);
     return v;
 }
 

@@ -352,7 +352,7 @@ ImagePtr detail::makeSpinnerPicture(int slot, std::string name) {
     // shared by the shadow, the rim and the face.
     const Field field(kSize, kSize, [&](float x, float y) {
         return shape((x - half) / k, (half - y) / k) * k;
-    });
+    }, 9.0f);  // the widest ramp drawn from it (the shadow's) reaches about 9 pixels
     auto body = [&](float dx, float dy, float inset) {
         return [&, dx, dy, inset](float x, float y) { return field.at(x - dx, y - dy) + inset; };
     };
