@@ -14,6 +14,16 @@ namespace {
 void play(InGameSounds id) {
     if (auto* sounds = AudioClipManager::Instance()) sounds->Play(id, 1);
 }
+
+// The stored "bonusShared" (0 when absent). A value of another kind (an edited or damaged save)
+// reads as 0, with a warning.
+int storedBonusShared() {
+    const std::string key = "bonusShared";
+    int v = Prefs::getInt(key, 0);
+    if (v == 0 && Prefs::hasKey(key) && Prefs::getInt(key, -1) == -1)
+        Log::warning("stored " + key + " is not a number; the share button offers its coins");
+    return v;
+}
 }  // namespace
 
 void BonusSpinnerPop::onLoad() {
@@ -39,7 +49,7 @@ void BonusSpinnerPop::open() {
                                  .onComplete = call(this, &BonusSpinnerPop::showButtons)});
     for (auto& b : Buttons)
         if (b) b->transform().setLocalScale({0, 0, 0});
-    if (Prefs::getInt("bonusShared", 0) == 1) {
+    if (storedBonusShared() == 1) {
         if (shareTxt) shareTxt->setText("Share");
         if (coinImgInShare) coinImgInShare->hide();
     } else {
