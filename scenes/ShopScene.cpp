@@ -80,7 +80,7 @@ Entry buildEntry(GameObject* content, int k, const gamePlayHandler* controller) 
                             ? toText(controller->spinnerPrices[std::size_t(slot)])
                             : "";
     // The price is the first label on the button.
-    kit::labelObject("price", buy, {26, 2, 0}, price, 40, {160, 60});
+    kit::labelObject("price", buy, {30, 2, 0}, price, 37, {160, 60});
     kit::imageObject("coin", buy, {-76, 2, 0}, assets::texture("coin"), {54, 54});
 
     GameObject* select = kit::object("SelectBtn", entry, {kButtonsX, -56, 0});
