@@ -74,11 +74,15 @@ float ScrollView::rubber(float overshoot) const {
     return (1 - 1 / (std::abs(overshoot) * 0.55f / h + 1)) * h * (overshoot < 0 ? -1.0f : 1.0f);
 }
 
+// The viewport's hit area takes the drags of the buttons inside the list, with the list's slop.
 void ScrollView::onLoad() {
     if (auto* h = gameObject().getComponent<HitArea>()) h->dragSlop = dragThreshold;
 }
 
-void ScrollView::onShown() { refreshVisibility(); }
+void ScrollView::onShown() {
+    onLoad();  // a threshold set after the list was added still reaches its hit area
+    refreshVisibility();
+}
 
 void ScrollView::onHidden() {
     pressing_ = dragging_ = false;
