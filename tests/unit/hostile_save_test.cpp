@@ -38,14 +38,17 @@ std::vector<Hostile> hostileSaves() {
         {"showHelp1", huge, false},                  {"s2", huge, false},
         {"STORECOINS", huge, true},                  {"spinner", huge, true},
     };
-    // Every key of the game with a value of the wrong kind.
+    // Every key of the game with a value of the wrong kind. Those that a few seconds of play
+    // read must be named in a warning; the others (read only by the gift popup, the shop entries
+    // or no part of the game at all) must simply do no harm.
     for (const char* k : {"STORECOINS", "TotalSpins", "BestSpins", "BG", "spinner",
-                          "resultDisplayCount", "bonusShared", "sessioncount", "Rateclick", "mkey",
-                          "skey", "Hintkey", "NotifKey"})
+                          "resultDisplayCount", "sessioncount", "Rateclick", "mkey", "skey"})
         t.push_back({k, std::string("not a number"), true});
+    for (const char* k : {"bonusShared", "Hintkey", "NotifKey"})
+        t.push_back({k, std::string("not a number"), false});
     t.push_back({"VideoCoins", std::int32_t(1100), true});
-    for (const char* k : {"showHelp1", "showHelp2", "s2", "s3", "s30"})
-        t.push_back({k, std::int32_t(1), true});
+    for (const char* k : {"showHelp1", "showHelp2"}) t.push_back({k, std::int32_t(1), true});
+    for (const char* k : {"s2", "s3", "s30"}) t.push_back({k, std::int32_t(1), false});
     return t;
 }
 

@@ -103,8 +103,10 @@ private:
             if (auto* h = o->getComponent<HitArea>(); h && h->interactable) buttons.push_back({name, h});
         }
         if (buttons.empty()) return;
-        auto [name, button] = buttons[pick(int(buttons.size()))];
-        account(name);
+        HitArea* button = buttons[pick(int(buttons.size()))].second;
+        // A button can be known under several names (its field and its handlers); what it does
+        // is told by the handlers bound to its click.
+        for (auto& handler : button->click.handlers()) account(handler.name);
         game_->engine().tap(*button);
         ++taps_;
     }
