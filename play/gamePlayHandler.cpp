@@ -57,7 +57,8 @@ void gamePlayHandler::onFirstFrame() {
         // A stored selection that names no slot shows the first spinner; the stored value stays
         // until the player picks a spinner in the shop.
         if (stored < 0 || stored >= int(spinner->fidgets.size())) {
-            Log::warning("stored spinner " + toText(stored) + " is not a spinner; showing spinner 1");
+            Log::warning("stored " + StoreManager::SelectedSpinner + " " + toText(stored) +
+                         " names no spinner; showing spinner 1");
             stored = 0;
         }
         spinner->selectedSpinner = stored;
@@ -69,7 +70,8 @@ void gamePlayHandler::onFirstFrame() {
 
     int bg = Prefs::getInt(StoreManager::BG_Selected, 0);
     if (bg < 0 || bg >= int(backGroundImgs.size())) {
-        Log::warning("stored background " + toText(bg) + " is not a background; showing background 0");
+        Log::warning("stored " + StoreManager::BG_Selected + " " + toText(bg) +
+                     " names no background; showing background 0");
         bg = 0;
     }
     showBackground(bg);

@@ -198,7 +198,7 @@ void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
 // buttons grow from nothing, the share, rate and post buttons rise from y = -700 (below the
 // screen) into a row near the bottom, and the home button comes down from y = 900 (above it).
 void buildResultPage(GameObject* page, ResultPage& r) {
-    picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.72f});
+    picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.82f});
     picture("Panel", page, {0, 70, 0}, "panel_dark", {640, 820}, {1, 1, 1, 0.97f});
     picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
     text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
@@ -226,10 +226,10 @@ void buildResultPage(GameObject* page, ResultPage& r) {
 
     ResultPage* rp = &r;
     GameObject* collect = picture("Collect", page, {0, -90, 0}, "button_green", {400, 120});
-    text("CollectLabel", collect, {-50, 4, 0}, "COLLECT", 40, {240, 56}, kInk);
-    picture("CollectCoin", collect, {92, 2, 0}, "coin", {50, 50});
+    text("CollectLabel", collect, {-62, 4, 0}, "COLLECT", 38, {230, 56}, kInk);
+    picture("CollectCoin", collect, {84, 2, 0}, "coin", {48, 48});
     GameObject* collectCoins =
-        text("CollectCoins", collect, {154, 4, 0}, "0", 38, {90, 50}, kInk, TextAlign::Left);
+        text("CollectCoins", collect, {162, 4, 0}, "0", 36, {100, 50}, kInk, TextAlign::Left);
     kit::hitArea(collect, {400, 120});
     kit::onClick(*collect->getComponent<HitArea>(), "ResultPage.collect", [rp] { rp->collect(); });
     r.collectBtn = Ref<GameObject>(collect);
@@ -238,9 +238,9 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     kit::name("ResultPage.collectCoinsTxt", collectCoins);
 
     GameObject* video = picture("WatchVideo", page, {0, -225, 0}, "button_orange", {360, 104});
-    picture("VideoIcon", video, {-118, 2, 0}, "icon_video", {56, 56});
-    GameObject* videoCoins = text("VideoCoins", video, {14, 4, 0}, "Get 1.0 k", 36, {200, 50}, kInk);
-    picture("VideoCoin", video, {128, 2, 0}, "coin", {46, 46});
+    picture("VideoIcon", video, {-122, 2, 0}, "icon_video", {54, 54});
+    GameObject* videoCoins = text("VideoCoins", video, {0, 4, 0}, "Get 1.0 k", 34, {190, 50}, kInk);
+    picture("VideoCoin", video, {126, 2, 0}, "coin", {44, 44});
     kit::hitArea(video, {360, 104});
     kit::onClick(*video->getComponent<HitArea>(), "ResultPage.watchVideoToEarnCoins",
                  [rp] { rp->watchVideoToEarnCoins(); });
@@ -271,7 +271,7 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     kit::name("ResultPage.rate", rate);
     kit::name("ResultPage.twitter", post);
 
-    GameObject* home = roundButton("Home", page, {-272, 560, 0}, "round_button_grey", "icon_home", 96);
+    GameObject* home = roundButton("Home", page, {272, 560, 0}, "round_button_grey", "icon_home", 96);
     kit::onClick(*home->getComponent<HitArea>(), "ResultPage.homeClick", [rp] { rp->homeClick(); });
     r.homeBtn = Ref<GameObject>(home);
     kit::name("ResultPage.homeBtn", home);
@@ -394,10 +394,10 @@ void buildInGameScene() {
     for (int i = 0; i < kBackgrounds; ++i) {
         float x = -275 + 110 * float(i);
         GameObject* entry = picture("Choice" + std::to_string(i), chooser, {x, -300, 0}, "panel",
-                                    {112, 178}, kPanelTint);
+                                    {118, 204}, kPanelTint);
         std::string tex = "background" + std::to_string(i);
-        picture("Preview", entry, {0, 0, 0}, tex.c_str(), {88, 156});
-        auto& hit = kit::hitArea(entry, {104, 170});
+        picture("Preview", entry, {0, 0, 0}, tex.c_str(), {90, 160});
+        auto& hit = kit::hitArea(entry, {104, 180});
         kit::onClick(hit, "gamePlayHandler.BGBtnClick", [gh, i] { gh->BGBtnClick(i); });
         h.bgs.push_back(Ref<GameObject>(entry));
         kit::name("gamePlayHandler.bgs[" + std::to_string(i) + "]", entry);

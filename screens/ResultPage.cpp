@@ -60,7 +60,7 @@ void ResultPage::Open() {
     setText(GlobalRankTxt, "");
     setText(collectCoinsTxt, toText(spins));
 
-    float v = Prefs::getFloat(StoreManager::Video_Coins, 1000);
+    float v = StoreManager::GetVideoCoins();
     setText(videoEarnCoinsTxt, "Get " + toText(v / 1000) + (v == 1000 ? ".0 k" : " k"));
 
     gamePlayHandler::resultPageDisplayCount = gamePlayHandler::resultPageDisplayCount + 1;
@@ -119,7 +119,7 @@ void ResultPage::watchVideoToEarnCoins() {
     if (AdManager* ads = AdManager::Instance()) ads->ShowRewarded();
     Log::info("watch video to earn coins click");
     playSound(InGameSounds::MoneyCoinBtn);
-    float v = Prefs::getFloat(StoreManager::Video_Coins, 1000);
+    float v = StoreManager::GetVideoCoins();
     StoreManager::AddCoins(int(v));
     if (gamePlayHandler::Instance) gamePlayHandler::Instance->displayCoins();
     Prefs::setFloat(StoreManager::Video_Coins, std::clamp(v + 100, 1000.0f, 1500.0f));

@@ -1,6 +1,11 @@
 #include "store/StoreManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Engine.h"
+#include "platform/Format.h"
+#include "platform/Log.h"
 #include "platform/Store.h"
 
 static StaticReset resetStoreManager([] {
@@ -30,4 +35,13 @@ void StoreManager::ReduceCoins(int coinscount) {
 int StoreManager::GetCoins() {
     Coins = Prefs::getInt(KEY_COINS, 0);
     return Coins;
+}
+
+float StoreManager::GetVideoCoins() {
+    float v = Prefs::getFloat(Video_Coins, 1000);
+    if (std::isfinite(v) && v >= 1000 && v <= 1500 && std::fmod(v, 100.0f) == 0) return v;
+    float usable = std::isfinite(v) ? std::clamp(std::round(v / 100) * 100, 1000.0f, 1500.0f) : 1000;
+    Log::warning("stored " + Video_Coins + " " + toText(v) + " is not a video bonus; using " +
+                 toText(usable));
+    return usable;
 }

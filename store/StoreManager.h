@@ -18,4 +18,9 @@ public:
     static void AddCoins(int coinscount);
     static void ReduceCoins(int coinscount);
     static int GetCoins();
+
+    // The stored video bonus. The game only ever stores 1000, 1100, ... 1500; anything else found
+    // there (an edited or damaged save) is read as the nearest of those, with a warning, so the
+    // payment can neither overflow nor take coins away.
+    static float GetVideoCoins();
 };

@@ -1,5 +1,6 @@
 // The result page: what it stores when it opens, its labels, and the video bonus.
 #include <algorithm>
+#include <cmath>
 
 #include "ingame_fixture.h"
 #include "play/gamePlayHandler.h"
@@ -85,6 +86,30 @@ TEST_F(Result, VideoBonusPaysTheStoredAmountAndRaisesItUpTo1500) {
         EXPECT_EQ(findLabel(*Registry::find("gamePlayHandler.coinsTxt"))->text(), std::to_string(c.paid));
         // The page's label keeps its text until the next opening.
         EXPECT_EQ(findLabel(*Registry::find("ResultPage.videoEarnCoinsTxt"))->text(), c.label);
+    }
+}
+
+// A bonus the game would never have stored (an edited or damaged save) is read as the nearest
+// one it pays, with a warning: never an overflowing or a negative payment.
+TEST_F(Result, VideoBonusFromADamagedSaveIsTheNearestOneThatCanBePaid) {
+    struct Case {
+        float stored;
+        int paid;
+        float next;
+        bool warned;
+    } cases[] = {{std::nanf(""), 1000, 1100, true}, {-5, 1000, 1100, true},
+                 {1e30f, 1500, 1500, true},         {1250, 1300, 1400, true},
+                 {1500, 1500, 1500, false},         {-INFINITY, 1000, 1100, true}};
+    for (const Case& c : cases) {
+        start([&](StoreBackend& s) { s.set("VideoCoins", c.stored); });
+        ResultPage::Instance->Open();
+        ResultPage::Instance->watchVideoToEarnCoins();
+        EXPECT_EQ(std::get<std::int32_t>(*engine().store().get("STORECOINS")), c.paid) << c.stored;
+        EXPECT_EQ(std::get<float>(*engine().store().get("VideoCoins")), c.next) << c.stored;
+        bool warned = false;
+        for (auto& l : Log::take())
+            warned |= l.level == LogLevel::Warning && l.text.find("VideoCoins") != std::string::npos;
+        EXPECT_EQ(warned, c.warned) << c.stored;
     }
 }
 
