@@ -1,7 +1,9 @@
 // The background pictures shown behind the spinner: 360 x 640 (the renderer scales them to the
 // screen), dark enough for the spinner's glow to show, with a calm middle where it sits.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "assets/Internal.h"
 #include "assets/Raster.h"
@@ -136,10 +138,14 @@ void starryNight(Canvas& cv) {
     for (int layer = 0; layer < 2; ++layer) {
         float base = H * (layer ? 0.9f : 0.84f);
         Rgba colour = layer ? Rgba{0.02f, 0.02f, 0.05f, 1} : Rgba{0.06f, 0.05f, 0.13f, 1};
-        cv.fill({0, base - 80, float(W), float(H)}, [=](float x, float y) {
-            float top = base - 50 * valueNoise(x / 70 + layer * 9, 0.5f, 21 + layer) -
-                        18 * valueNoise(x / 23, 3.5f, 31 + layer);
-            return top - y;
+        std::vector<float> ridge(W);  // the hills' top edge, column by column
+        for (int x = 0; x < W; ++x) {
+            float fx = x + 0.5f;
+            ridge[x] = base - 50 * valueNoise(fx / 70 + layer * 9, 0.5f, 21 + layer) -
+                       18 * valueNoise(fx / 23, 3.5f, 31 + layer);
+        }
+        cv.fill({0, base - 80, float(W), float(H)}, [&](float x, float y) {
+            return ridge[std::min(W - 1, int(x))] - y;
         }, colour);
     }
 }

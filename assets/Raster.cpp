@@ -4,15 +4,22 @@
 
 namespace assets::raster {
 
-float sdArc(float px, float py, float cx, float cy, float r, float w, float mid, float half) {
-    // Turn the point so that the arc's middle lies along +y, then fold it onto x >= 0.
+Arc::Arc(float cx_, float cy_, float r_, float w_, float mid, float half)
+    : cx(cx_), cy(cy_), r(r_), w(w_) {
+    // Turning the point by `rot` puts the arc's middle along +y; then it is folded onto x >= 0.
     float rot = 1.5707963f - mid;
-    float c = std::cos(rot), s = std::sin(rot);
+    c = std::cos(rot), s = std::sin(rot), sx = std::sin(half), sy = std::cos(half);
+}
+
+float Arc::operator()(float px, float py) const {
     float dx = px - cx, dy = py - cy;
     float x = std::fabs(dx * c - dy * s), y = dx * s + dy * c;
-    float sx = std::sin(half), sy = std::cos(half);
     float d = (sy * x > sx * y) ? length(x - sx * r, y - sy * r) : std::fabs(length(x, y) - r);
     return d - w * 0.5f;
+}
+
+float sdArc(float px, float py, float cx, float cy, float r, float w, float mid, float half) {
+    return Arc(cx, cy, r, w, mid, half)(px, py);
 }
 
 float sdPolygon(float px, float py, const std::vector<Vec2>& v) {
@@ -60,22 +67,25 @@ float valueNoise(float x, float y, std::uint32_t seed) {
     return (a + (b - a) * ux) + ((c + (d - c) * ux) - (a + (b - a) * ux)) * uy;
 }
 
-static std::uint8_t toByte(float v) { return std::uint8_t(clamp01(v) * 255.0f + 0.5f); }
+static std::uint8_t toByte(float v) {
+    int b = int(v * 255.0f + 0.5f);
+    return std::uint8_t(b < 0 ? 0 : (b > 255 ? 255 : b));
+}
 
 ImagePtr Canvas::toImage(std::string name) const {
     auto image = std::make_shared<Image>(std::move(name), w_, h_);
-    std::vector<std::uint8_t>& out = image->rgba;
+    std::uint8_t* out = image->rgba.data();
     std::vector<std::uint8_t> known(std::size_t(w_) * h_, 0);
     std::size_t clear = 0;
     for (std::size_t i = 0, n = std::size_t(w_) * h_; i < n; ++i) {
         const float* p = &px_[i * 4];
-        float a = std::min(p[3], 1.0f);
-        std::uint8_t ab = toByte(a);
+        std::uint8_t ab = toByte(p[3]);
         if (ab == 0) {
             ++clear;
             continue;
         }
-        float inv = a >= 1.0f ? 1.0f : 1.0f / std::max(p[3], 1e-6f);
+        // Premultiplied to straight colour (nothing to divide when the pixel is opaque).
+        float inv = ab == 255 ? 1.0f : 1.0f / p[3];
         out[i * 4 + 0] = toByte(p[0] * inv);
         out[i * 4 + 1] = toByte(p[1] * inv);
         out[i * 4 + 2] = toByte(p[2] * inv);
@@ -87,21 +97,19 @@ ImagePtr Canvas::toImage(std::string name) const {
     for (int pass = 0; pass < 2; ++pass) {
         std::vector<std::uint8_t> next = known;
         for (int y = 0; y < h_; ++y) {
+            const std::uint8_t* row = &known[std::size_t(y) * w_];
             for (int x = 0; x < w_; ++x) {
-                std::size_t i = std::size_t(y) * w_ + x;
-                if (known[i]) continue;
-                static const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-                for (int k = 0; k < 4; ++k) {
-                    int nx = x + dx[k], ny = y + dy[k];
-                    if (nx < 0 || ny < 0 || nx >= w_ || ny >= h_) continue;
-                    std::size_t j = std::size_t(ny) * w_ + nx;
-                    if (!known[j]) continue;
-                    out[i * 4 + 0] = out[j * 4 + 0];
-                    out[i * 4 + 1] = out[j * 4 + 1];
-                    out[i * 4 + 2] = out[j * 4 + 2];
-                    next[i] = 1;
-                    break;
-                }
+                if (row[x]) continue;
+                std::size_t i = std::size_t(y) * w_ + x, j;
+                if (x + 1 < w_ && row[x + 1]) j = i + 1;
+                else if (x > 0 && row[x - 1]) j = i - 1;
+                else if (y + 1 < h_ && known[i + w_]) j = i + w_;
+                else if (y > 0 && known[i - w_]) j = i - w_;
+                else continue;
+                out[i * 4 + 0] = out[j * 4 + 0];
+                out[i * 4 + 1] = out[j * 4 + 1];
+                out[i * 4 + 2] = out[j * 4 + 2];
+                next[i] = 1;
             }
         }
         known.swap(next);

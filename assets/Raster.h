@@ -64,6 +64,11 @@ inline float sdRing(float px, float py, float cx, float cy, float r, float w) {
 // An arc of radius r and width w with round ends, centred on the direction `mid` (radians,
 // image coordinates: 0 = right, positive = clockwise on the image since y points down), spanning
 // +-half radians.
+struct Arc {
+    float cx, cy, r, w, c, s, sx, sy;
+    Arc(float cx, float cy, float r, float w, float mid, float half);
+    float operator()(float px, float py) const;
+};
 float sdArc(float px, float py, float cx, float cy, float r, float w, float mid, float half);
 // A closed polygon (exact signed distance).
 float sdPolygon(float px, float py, const std::vector<Vec2>& pts);

@@ -213,18 +213,24 @@ void brassNote(Signal& s, float at, float note, float length, float amp) {
     float hz = midiHz(note);
     int first = samplesFor(at), n = samplesFor(length);
     if (int(s.size()) < first + n) s.resize(first + n, 0.0f);
-    std::vector<Osc> osc(8);
+    constexpr int kHarmonics = 6;
+    std::vector<Osc> osc(kHarmonics);
     float settle = std::exp(-1.0f / (0.15f * kRate)), dim = std::exp(-1.0f / (0.25f * kRate));
-    float swell = 1, fade = 1;
+    float swell = 1, fade = 1, weight[kHarmonics] = {};
     for (int i = 0; i < n; ++i, swell *= settle, fade *= dim) {
         float t = float(i) / kRate;
+        if (i % 32 == 0) {  // vibrato and brightness move slowly: update them now and then
+            float vib = 1 + 0.004f * sine(5.5f * t) * std::min(1.0f, t / 0.3f);
+            float bright = 0.35f + 0.65f * fade, w = 1;
+            for (int h = 0; h < kHarmonics; ++h, w *= bright) {
+                osc[h].step = Osc::stepFor(hz * vib * float(h + 1));
+                weight[h] = w / float(h + 1);
+            }
+        }
         float env = std::min(1.0f, t / 0.03f) * (0.75f + 0.25f * swell);
         float release = std::min(1.0f, (length - t) / 0.12f);
-        float bright = 0.35f + 0.65f * fade;
-        float vib = 1 + 0.004f * sine(5.5f * t) * std::min(1.0f, t / 0.3f);
-        float v = 0, weight = 1;
-        for (int h = 0; h < 8; ++h, weight *= bright)
-            v += osc[h].next(hz * vib * float(h + 1)) * weight / float(h + 1);
+        float v = 0;
+        for (int h = 0; h < kHarmonics; ++h) v += osc[h].next() * weight[h];
         s[first + i] += v * env * release * amp;
     }
 }

@@ -92,11 +92,12 @@ ImagePtr button(const std::string& name, Rgba base, bool round) {
         return [=](float x, float y) { return sdBox(x, y, cx, cy + dy, hw, hh, r); };
     };
     Rgba light = mix(base, kWhite, 0.3f), dark = scaled(base, 0.62f);
-    cv.fill(cv.whole(), body(9), Rgba{0, 0, 0, 0.35f}, 10);
-    cv.fill(cv.whole(), body(6), dark);
-    cv.fill(cv.whole(), body(0), vertical(light, base, top, top + 2 * hh));
+    cv.fill(around(cx, cy + 9, hw, hh, 8), body(9), Rgba{0, 0, 0, 0.35f}, 10);
+    cv.fill(around(cx, cy + 6, hw, hh), body(6), dark);
+    cv.fill(around(cx, cy, hw, hh), body(0), vertical(light, base, top, top + 2 * hh));
     const float gh = hh * 0.42f, gy = top + 4 + gh;
-    cv.fill(cv.whole(), [=](float x, float y) { return sdBox(x, y, cx, gy, hw - 12, gh, gh); },
+    cv.fill(around(cx, gy, hw - 12, gh, 3),
+            [=](float x, float y) { return sdBox(x, y, cx, gy, hw - 12, gh, gh); },
             vertical({1, 1, 1, 0.45f}, {1, 1, 1, 0.06f}, gy - gh, gy + gh), 2);
     return cv.toImage(name);
 }
@@ -206,7 +207,8 @@ Rgba gaugeColour(float x, float y) {
     return t < 0.5f ? mix(green, yellow, t * 2) : mix(yellow, red, t * 2 - 1);
 }
 
-float gaugeArc(float x, float y) { return sdArc(x, y, 128, 128, 98, 14, kGaugeMid, kGaugeHalf); }
+const Arc kGaugeArc(128, 128, 98, 14, kGaugeMid, kGaugeHalf);
+float gaugeArc(float x, float y) { return kGaugeArc(x, y); }
 
 ImagePtr speedometer(const std::string& name, bool fillOnly) {
     Canvas cv(256, 256);
@@ -372,13 +374,14 @@ ImagePtr detail::makeSpinnerPicture(int slot, std::string name) {
     };
     auto bearing = [&](Vec2 c, float r, Color insert, float insertFrac) {
         float cx = half + c.x * k, cy = half - c.y * k, pr = r * k;
-        cv.fill(cv.whole(), [=](float x, float y) { return sdCircle(x, y, cx, cy + 1, pr + 1); },
+        const Rect box = around(cx, cy, pr + 2, pr + 2, 3);
+        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy + 1, pr + 1); },
                 Rgba{0, 0, 0, 0.35f}, 2);
-        cv.fill(cv.whole(), [=](float x, float y) { return sdCircle(x, y, cx, cy, pr); },
+        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr); },
                 metalPaint(cy, pr));
-        cv.fill(cv.whole(), [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * 0.78f); },
+        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * 0.78f); },
                 tone(m, 0.35f));
-        cv.fill(cv.whole(), [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * insertFrac); },
+        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * insertFrac); },
                 vertical(tone(insert, 1.1f), tone(insert, 0.75f), cy - pr, cy + pr));
     };
     const bool ring = s.lobeShape == LobeShape::Ring;
