@@ -1,6 +1,7 @@
 #include "screens/ResultPage.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ads/AdManager.h"
 #include "audio/AudioClipManager.h"
@@ -63,7 +64,9 @@ void ResultPage::Open() {
     float v = StoreManager::GetVideoCoins();
     setText(videoEarnCoinsTxt, "Get " + toText(v / 1000) + (v == 1000 ? ".0 k" : " k"));
 
-    gamePlayHandler::resultPageDisplayCount = gamePlayHandler::resultPageDisplayCount + 1;
+    // A count edited up to the largest int stays there rather than wrapping round.
+    if (gamePlayHandler::resultPageDisplayCount < std::numeric_limits<int>::max())
+        gamePlayHandler::resultPageDisplayCount = gamePlayHandler::resultPageDisplayCount + 1;
     Prefs::setInt("resultDisplayCount", gamePlayHandler::resultPageDisplayCount);
 
     gameObject().show();

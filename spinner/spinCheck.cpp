@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
@@ -216,7 +217,9 @@ void spinCheck::onFrame() {
 
     // 11. Counters.
     spinsCountValue = leftSpins / 2;
-    totalSpinsValue = prevTotalSpinsValue + leftSpins / 2;
+    // Held at the largest int: a total edited up to the limit must not wrap round.
+    totalSpinsValue = int(std::min<long long>((long long)prevTotalSpinsValue + leftSpins / 2,
+                                              std::numeric_limits<int>::max()));
 
     if (!hud) return;
     // 12. Spin texts.

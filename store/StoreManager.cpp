@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
@@ -20,15 +21,23 @@ static StaticReset resetStoreManager([] {
     StoreManager::SelectedSpinner = "spinner";
 });
 
+namespace {
+// A balance edited up to the limit of an int stays at the limit instead of wrapping round to
+// the other sign (which would take the player's coins away).
+int held(long long v) {
+    return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
 void StoreManager::AddCoins(int coinscount) {
     Coins = Prefs::getInt(KEY_COINS, 0);
-    Coins = Coins + coinscount;
+    Coins = held((long long)Coins + coinscount);
     Prefs::setInt(KEY_COINS, Coins);
 }
 
 void StoreManager::ReduceCoins(int coinscount) {
     Coins = Prefs::getInt(KEY_COINS, 0);
-    Coins = Coins - coinscount;
+    Coins = held((long long)Coins - coinscount);
     Prefs::setInt(KEY_COINS, Coins);
 }
 

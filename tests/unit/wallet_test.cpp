@@ -1,6 +1,8 @@
 // The coin wallet: every operation starts from the stored balance.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/Engine.h"
 #include "platform/Store.h"
 #include "store/StoreManager.h"
@@ -36,6 +38,16 @@ TEST_F(Wallet, ABalanceWrittenElsewhereIsPickedUpByTheNextCall) {
     EXPECT_EQ(StoreManager::GetCoins(), 500);
     StoreManager::AddCoins(1);
     EXPECT_EQ(Prefs::getInt("STORECOINS", 0), 501);
+}
+
+// A balance at the limit of an int (an edited save) stays there instead of wrapping round.
+TEST_F(Wallet, BalanceAtTheLimitStaysThere) {
+    Prefs::setInt("STORECOINS", INT_MAX - 5);
+    StoreManager::AddCoins(1000);
+    EXPECT_EQ(StoreManager::GetCoins(), INT_MAX);
+    Prefs::setInt("STORECOINS", INT_MIN + 5);
+    StoreManager::ReduceCoins(1000);
+    EXPECT_EQ(StoreManager::GetCoins(), INT_MIN);
 }
 
 }  // namespace
