@@ -33,21 +33,21 @@ constexpr int kLobeShapeCount = 7;
 // plain plastic first, then two-tone bodies and new shapes, metal trims and finally gold.
 struct SpinnerDesign {
     const char* name = "";  // the spinner's name, as the shop shows it
-    int lobes = 3;            // 2..6
+    int lobes = 3;          // 2..6
     LobeShape lobeShape = LobeShape::Round;
-    Color body;    // main plastic colour
-    Color accent;  // lobe tips, rim and caps
-    Color glow;    // the colour the scene gives the spinner's glow layers
-    Color metal;   // the bearing rings (steel, silver, gold, copper, black chrome)
-    float radius = 170;      // outer radius of the outline
-    float hubRadius = 44;    // radius of the raised centre bearing
-    float coreRadius = 59;   // radius of the body's round middle that the lobes grow out of
-    float thickness = 26;    // body thickness, front face to back face
-    float bevel = 5;         // chamfer between the faces and the side wall
-    float lobeSize = 46;     // radius of a lobe's disc
-    float weightRadius = 26; // radius of the bearing ring in each lobe
-    float tipMix = 0;        // 0: one-colour face; 1: the face fades fully to `accent` at the tips
-    bool accentRim = false;  // bevel and side wall in the accent colour
+    Color body;               // main plastic colour
+    Color accent;             // lobe tips, rim and caps
+    Color glow;               // the colour the scene gives the spinner's glow layers
+    Color metal;              // the bearing rings (steel, silver, gold, copper, black chrome)
+    float radius = 170;       // outer radius of the outline
+    float hubRadius = 44;     // radius of the raised centre bearing
+    float coreRadius = 59;    // radius of the body's round middle that the lobes grow out of
+    float thickness = 26;     // body thickness, front face to back face
+    float bevel = 5;          // chamfer between the faces and the side wall
+    float lobeSize = 46;      // radius of a lobe's disc
+    float weightRadius = 26;  // radius of the bearing ring in each lobe
+    float tipMix = 0;         // 0: one-colour face; 1: the face fades fully to `accent` at the tips
+    bool accentRim = false;   // bevel and side wall in the accent colour
 };
 
 // Slot 0..29; a slot outside that range is held within it (and a warning is logged).

@@ -42,10 +42,12 @@ void bokeh(Canvas& cv, Rng& rng, int count, const std::vector<Rgba>& palette, fl
         float a = alpha * rng.range(0.5f, 1.2f) * (1 - 0.8f * near);
         Rect box = around(x, y, r, r, 6);
         float soft = rng.range(1.5f, 5.0f);
-        cv.fill(box, [=](float px, float py) { return sdCircle(px, py, x, y, r); },
-                Rgba{c.r, c.g, c.b, a}, soft, Blend::Add);
-        cv.fill(box, [=](float px, float py) { return sdRing(px, py, x, y, r - 1.5f, 2.0f); },
-                Rgba{c.r, c.g, c.b, a * 0.8f}, 1.5f, Blend::Add);
+        cv.fill(
+            box, [=](float px, float py) { return sdCircle(px, py, x, y, r); },
+            Rgba{c.r, c.g, c.b, a}, soft, Blend::Add);
+        cv.fill(
+            box, [=](float px, float py) { return sdRing(px, py, x, y, r - 1.5f, 2.0f); },
+            Rgba{c.r, c.g, c.b, a * 0.8f}, 1.5f, Blend::Add);
     }
 }
 
@@ -53,14 +55,18 @@ void stars(Canvas& cv, Rng& rng, int count, float yMax) {
     for (int i = 0; i < count; ++i) {
         float x = rng.range(0, W), y = rng.range(0, yMax), r = rng.range(0.4f, 1.3f);
         float a = rng.range(0.3f, 1.0f);
-        cv.fill(around(x, y, r, r, 3), [=](float px, float py) { return sdCircle(px, py, x, y, r); },
-                Rgba{1, 1, 1, a}, 1.2f, Blend::Add);
+        cv.fill(
+            around(x, y, r, r, 3), [=](float px, float py) { return sdCircle(px, py, x, y, r); },
+            Rgba{1, 1, 1, a}, 1.2f, Blend::Add);
         if (rng.uniform() < 0.06f) {  // a few twinkle
             for (int k = 0; k < 2; ++k) {
                 float hx = k ? 0.0f : 5.0f, hy = k ? 5.0f : 0.0f;
-                cv.fill(around(x, y, 6, 6, 2), [=](float px, float py) {
-                    return sdCapsule(px, py, x - hx, y - hy, x + hx, y + hy, 0.35f);
-                }, Rgba{1, 1, 1, a * 0.7f}, 1.5f, Blend::Add);
+                cv.fill(
+                    around(x, y, 6, 6, 2),
+                    [=](float px, float py) {
+                        return sdCapsule(px, py, x - hx, y - hy, x + hx, y + hy, 0.35f);
+                    },
+                    Rgba{1, 1, 1, a * 0.7f}, 1.5f, Blend::Add);
             }
         }
     }
@@ -86,8 +92,8 @@ void oceanRays(Canvas& cv) {
         Rgba c = mix({0.03f, 0.26f, 0.33f, 1}, {0.01f, 0.05f, 0.13f, 1}, clamp01(r * 1.7f));
         float a = std::atan2(dy, dx);
         float rays = 0.5f + 0.5f * std::cos(14 * a + 1.3f * std::sin(3 * a));
-        c = add(c, {0.2f, 0.6f, 0.7f, 1}, 0.07f * rays * smoothstep(0.05f, 0.25f, r) *
-                                              (1 - smoothstep(0.4f, 0.9f, r)));
+        c = add(c, {0.2f, 0.6f, 0.7f, 1},
+                0.07f * rays * smoothstep(0.05f, 0.25f, r) * (1 - smoothstep(0.4f, 0.9f, r)));
         return finish(c, x, y, {0.15f, 0.55f, 0.6f, 1}, 0.45f);
     });
     Rng rng(0x0CEA7u);
@@ -98,9 +104,10 @@ void oceanRays(Canvas& cv) {
 void neonGrid(Canvas& cv) {
     const float horizon = H * 0.66f;
     cv.paintSmooth(4, [=](float x, float y) {
-        Rgba c = y < horizon
-                     ? mix({0.05f, 0.02f, 0.12f, 1}, {0.26f, 0.05f, 0.26f, 1}, std::pow(y / horizon, 2.2f))
-                     : mix({0.12f, 0.02f, 0.16f, 1}, {0.04f, 0.01f, 0.07f, 1}, (y - horizon) / (H - horizon));
+        Rgba c = y < horizon ? mix({0.05f, 0.02f, 0.12f, 1}, {0.26f, 0.05f, 0.26f, 1},
+                                   std::pow(y / horizon, 2.2f))
+                             : mix({0.12f, 0.02f, 0.16f, 1}, {0.04f, 0.01f, 0.07f, 1},
+                                   (y - horizon) / (H - horizon));
         c = add(c, {1.0f, 0.3f, 0.7f, 1}, 0.35f * std::exp(-std::fabs(y - horizon) / 14));
         return finish(c, x, y, {0.5f, 0.2f, 0.55f, 1}, 0.4f);
     });
@@ -110,13 +117,15 @@ void neonGrid(Canvas& cv) {
         float z = 1.0f / std::max(depth, 0.02f);
         float rowPhase = std::fabs(std::fmod(z * 1.6f, 1.0f) - 0.5f);
         float rowPx = 1.0f / ((H - horizon) / (z * z * 1.6f));  // phase per pixel down the screen
-        float rowDist = (0.5f - rowPhase) / rowPx;                 // pixels to the nearest row
+        float rowDist = (0.5f - rowPhase) / rowPx;              // pixels to the nearest row
         float col = std::fabs(x - kCx) / (W * 0.5f) * z * 2.0f + 0.5f;
         float colPhase = std::fabs(std::fmod(col, 1.0f) - 0.5f);
         float colDist = (0.5f - colPhase) / (z * 2.0f / (W * 0.5f));
         float fade = smoothstep(0.0f, 0.35f, depth);
-        float row = std::exp(-rowDist * rowDist / 1.5f), column = std::exp(-colDist * colDist / 1.5f);
-        Rgba c{0.9f * row + 0.3f * column, 0.3f * row + 0.8f * column, 1.0f * row + 1.0f * column, 1};
+        float row = std::exp(-rowDist * rowDist / 1.5f),
+              column = std::exp(-colDist * colDist / 1.5f);
+        Rgba c{0.9f * row + 0.3f * column, 0.3f * row + 0.8f * column, 1.0f * row + 1.0f * column,
+               1};
         c.a = 0.5f * fade;
         return c;
     });
@@ -144,9 +153,9 @@ void starryNight(Canvas& cv) {
             ridge[x] = base - 50 * valueNoise(fx / 70 + layer * 9, 0.5f, 21 + layer) -
                        18 * valueNoise(fx / 23, 3.5f, 31 + layer);
         }
-        cv.fill({0, base - 80, float(W), float(H)}, [&](float x, float y) {
-            return ridge[std::min(W - 1, int(x))] - y;
-        }, colour);
+        cv.fill(
+            {0, base - 80, float(W), float(H)},
+            [&](float x, float y) { return ridge[std::min(W - 1, int(x))] - y; }, colour);
     }
 }
 
@@ -179,7 +188,7 @@ void hexTech(Canvas& cv) {
         float u = x / cell, v = y / cell;
         std::uint32_t id = 0;
         float e = hexEdge(u, v, id) * cell;  // pixels from the nearest edge
-        bool lit = (id >> 28) >= 13;          // some cells glow faintly
+        bool lit = (id >> 28) >= 13;         // some cells glow faintly
         if (e > 6 && !lit) return Rgba{0, 0, 0, 0};
         float fill = lit ? 0.06f * smoothstep(0.0f, 5.0f, e) : 0.0f;
         if (e > 6) return Rgba{0.2f, 0.72f, 1.0f, fill};
@@ -194,7 +203,8 @@ void hexTech(Canvas& cv) {
 void aurora(Canvas& cv) {
     cv.paintSmooth(4, [](float x, float y) {
         Rgba c = mix({0.01f, 0.03f, 0.09f, 1}, {0.02f, 0.09f, 0.15f, 1}, y / H);
-        const Rgba tones[3] = {{0.25f, 1.0f, 0.6f, 1}, {0.25f, 0.75f, 1.0f, 1}, {0.75f, 0.35f, 1.0f, 1}};
+        const Rgba tones[3] = {
+            {0.25f, 1.0f, 0.6f, 1}, {0.25f, 0.75f, 1.0f, 1}, {0.75f, 0.35f, 1.0f, 1}};
         for (int i = 0; i < 3; ++i) {
             float edge = H * (0.2f + 0.1f * i) + 34 * std::sin(x / 80 + i * 2.1f) +
                          12 * std::sin(x / 29 + i * 1.3f);

@@ -46,22 +46,22 @@ SpinnerDesign make(const char* name, int lobes, LobeShape shape, Color body, Col
     d.thickness = 24 + radius * 0.02f;
     d.bevel = 5.5f;
     switch (shape) {
-    case S::Ring:
-        d.lobeSize *= 1.02f;
-        d.weightRadius = d.lobeSize * 0.7f;
-        break;
-    case S::Gem:
-        d.weightRadius = d.lobeSize * 0.5f;
-        break;
-    case S::Petal:
-        d.weightRadius = d.lobeSize * 0.5f;
-        break;
-    case S::StarTip:
-        d.lobeSize *= 0.92f;
-        d.weightRadius = d.lobeSize * 0.55f;
-        break;
-    default:
-        break;
+        case S::Ring:
+            d.lobeSize *= 1.02f;
+            d.weightRadius = d.lobeSize * 0.7f;
+            break;
+        case S::Gem:
+            d.weightRadius = d.lobeSize * 0.5f;
+            break;
+        case S::Petal:
+            d.weightRadius = d.lobeSize * 0.5f;
+            break;
+        case S::StarTip:
+            d.lobeSize *= 0.92f;
+            d.weightRadius = d.lobeSize * 0.55f;
+            break;
+        default:
+            break;
     }
     return d;
 }
@@ -69,6 +69,7 @@ SpinnerDesign make(const char* name, int lobes, LobeShape shape, Color body, Col
 // Slot k's design: early slots are plain plastic, later ones add two-tone faces, new shapes,
 // accent rims, gold and chrome. Prices rise with the slot, so the look does too.
 const std::array<SpinnerDesign, kSpinnerCount>& table() {
+    // clang-format off
     static const std::array<SpinnerDesign, kSpinnerCount> designs = {{
         make("Classic", 3, S::Round, hex(0xD92B33), hex(0x8E1218), hex(0xFF4A4A), kSteel, 158, 0, false),
         make("Ocean", 3, S::Round, hex(0x2C7BE5), hex(0x16438A), hex(0x4AA8FF), kSteel, 158, 0, false),
@@ -101,6 +102,7 @@ const std::array<SpinnerDesign, kSpinnerCount>& table() {
         make("Black Chrome", 6, S::Petal, hex(0x2B2E35), hex(0xF2C24E), hex(0xFFD66B), kGold, 184, 0.3f, true),
         make("24 Karat", 6, S::StarTip, hex(0xE8B33A), hex(0xFFF1B8), hex(0xFFD447), kGold, 186, 0.6f, true),
     }};
+    // clang-format on
     return designs;
 }
 
@@ -130,49 +132,49 @@ float smin(float a, float b, float k) {
 float lobeSdf(const SpinnerDesign& s, float d, float x, float y) {
     float a = s.lobeSize;
     switch (s.lobeShape) {
-    case S::Round:
-        return len2(x - d, y) - a;
-    case S::Teardrop:
-        return sdUnevenCapsule(x, y, d, 0, a, d + 1.2f * a, 0, 0.3f * a);
-    case S::Blade:
-        return smin(len2(x - d, y) - a,
-                    sdUnevenCapsule(x, y, d, 0, 0.85f * a, d + 0.55f * a, -1.15f * a, 0.2f * a),
-                    0.3f * a);
-    case S::Ring: {
-        float arm = std::max(std::fabs(y) - 0.27f * a, x - d);
-        arm = std::max(arm, -x);
-        return smin(len2(x - d, y) - a, arm, 6.0f);
-    }
-    case S::StarTip: {
-        // A crown of points (one on crowded spinners). Tips stay rounder than the bevel, so
-        // that the bevelled edge never folds over.
-        float tipR = std::max(0.16f * a, s.bevel * 1.6f);
-        float disc = len2(x - d, y) - a;
-        float v = smin(disc, sdUnevenCapsule(x, y, d, 0, 0.6f * a, d + 1.55f * a, 0, tipR),
-                       0.3f * a);
-        if (s.lobes <= 4) {
-            for (float side : {-1.0f, 1.0f}) {
-                float ang = side * 0.62f;
-                float ex = d + std::cos(ang) * 1.3f * a, ey = std::sin(ang) * 1.3f * a;
-                v = smin(v, sdUnevenCapsule(x, y, d, 0, 0.5f * a, ex, ey, tipR), 0.25f * a);
-            }
+        case S::Round:
+            return len2(x - d, y) - a;
+        case S::Teardrop:
+            return sdUnevenCapsule(x, y, d, 0, a, d + 1.2f * a, 0, 0.3f * a);
+        case S::Blade:
+            return smin(len2(x - d, y) - a,
+                        sdUnevenCapsule(x, y, d, 0, 0.85f * a, d + 0.55f * a, -1.15f * a, 0.2f * a),
+                        0.3f * a);
+        case S::Ring: {
+            float arm = std::max(std::fabs(y) - 0.27f * a, x - d);
+            arm = std::max(arm, -x);
+            return smin(len2(x - d, y) - a, arm, 6.0f);
         }
-        return v;
-    }
-    case S::Gem: {
-        // A rounded square turned 45 degrees.
-        float c = 0.70710678f;
-        float lx = (x - d) * c - y * c, ly = (x - d) * c + y * c;
-        float h = 0.86f * a, r = 0.22f * a;
-        float qx = std::fabs(lx) - h + r, qy = std::fabs(ly) - h + r;
-        return len2(std::max(qx, 0.0f), std::max(qy, 0.0f)) +
-               std::min(std::max(qx, qy), 0.0f) - r;
-    }
-    case S::Petal: {
-        float rx = 1.3f * a, ry = 0.8f * a;
-        float k = len2((x - d - 0.2f * a) / rx, y / ry);
-        return (k - 1) * ry;
-    }
+        case S::StarTip: {
+            // A crown of points (one on crowded spinners). Tips stay rounder than the bevel, so
+            // that the bevelled edge never folds over.
+            float tipR = std::max(0.16f * a, s.bevel * 1.6f);
+            float disc = len2(x - d, y) - a;
+            float v =
+                smin(disc, sdUnevenCapsule(x, y, d, 0, 0.6f * a, d + 1.55f * a, 0, tipR), 0.3f * a);
+            if (s.lobes <= 4) {
+                for (float side : {-1.0f, 1.0f}) {
+                    float ang = side * 0.62f;
+                    float ex = d + std::cos(ang) * 1.3f * a, ey = std::sin(ang) * 1.3f * a;
+                    v = smin(v, sdUnevenCapsule(x, y, d, 0, 0.5f * a, ex, ey, tipR), 0.25f * a);
+                }
+            }
+            return v;
+        }
+        case S::Gem: {
+            // A rounded square turned 45 degrees.
+            float c = 0.70710678f;
+            float lx = (x - d) * c - y * c, ly = (x - d) * c + y * c;
+            float h = 0.86f * a, r = 0.22f * a;
+            float qx = std::fabs(lx) - h + r, qy = std::fabs(ly) - h + r;
+            return len2(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) -
+                   r;
+        }
+        case S::Petal: {
+            float rx = 1.3f * a, ry = 0.8f * a;
+            float k = len2((x - d - 0.2f * a) / rx, y / ry);
+            return (k - 1) * ry;
+        }
     }
     return 1e9f;
 }

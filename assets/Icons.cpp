@@ -37,8 +37,8 @@ float music(float x, float y) {
 }
 
 float speaker(float x, float y) {
-    static const Sdf body = roundedPolygon(
-        {{16, 48}, {38, 48}, {64, 24}, {64, 104}, {38, 80}, {16, 80}}, 3);
+    static const Sdf body =
+        roundedPolygon({{16, 48}, {38, 48}, {64, 24}, {64, 104}, {38, 80}, {16, 80}}, 3);
     return body(x, y);
 }
 
@@ -87,8 +87,8 @@ std::map<std::string, Sdf> glyphs() {
         return std::min(sdBox(x, y, 52, 64, 40, 28, 9), lens(x, y));
     };
     g["icon_share"] = [](float x, float y) {
-        float dots = std::min({sdCircle(x, y, 92, 30, 15), sdCircle(x, y, 36, 64, 15),
-                               sdCircle(x, y, 92, 98, 15)});
+        float dots = std::min(
+            {sdCircle(x, y, 92, 30, 15), sdCircle(x, y, 36, 64, 15), sdCircle(x, y, 92, 98, 15)});
         return std::min({dots, cap(x, y, 36, 64, 92, 30, 5), cap(x, y, 36, 64, 92, 98, 5)});
     };
     g["icon_rate"] = [](float x, float y) {
@@ -97,13 +97,15 @@ std::map<std::string, Sdf> glyphs() {
     };
     g["icon_home"] = [](float x, float y) {
         static const Sdf roof = roundedPolygon({{64, 14}, {118, 62}, {10, 62}}, 4);
-        float house = std::min({roof(x, y), sdBox(x, y, 64, 86, 36, 30, 3), sdBox(x, y, 94, 32, 7, 16, 2)});
+        float house =
+            std::min({roof(x, y), sdBox(x, y, 64, 86, 36, 30, 3), sdBox(x, y, 94, 32, 7, 16, 2)});
         return opSubtract(house, sdBox(x, y, 64, 102, 11, 18, 3));
     };
     g["icon_music"] = music;
     g["icon_music_off"] = [](float x, float y) { return crossedOut(music(x, y), x, y); };
     g["icon_sound"] = [](float x, float y) {
-        float waves = std::min(sdArc(x, y, 62, 64, 24, 8, 0, 0.8f), sdArc(x, y, 62, 64, 44, 8, 0, 0.85f));
+        float waves =
+            std::min(sdArc(x, y, 62, 64, 24, 8, 0, 0.8f), sdArc(x, y, 62, 64, 44, 8, 0, 0.85f));
         return std::min(speaker(x, y), waves);
     };
     g["icon_sound_off"] = [](float x, float y) {
@@ -143,11 +145,12 @@ std::map<std::string, Sdf> glyphs() {
         return opSubtract(gear, r - 17);
     };
     g["icon_trophy"] = [](float x, float y) {
-        float bowl = std::max(std::min(sdBox(x, y, 64, 30, 30, 12, 2), sdCircle(x, y, 64, 40, 30)),
-                              y - 74);
+        float bowl =
+            std::max(std::min(sdBox(x, y, 64, 30, 30, 12, 2), sdCircle(x, y, 64, 40, 30)), y - 74);
         float handles = std::min(std::max(sdRing(x, y, 32, 42, 14, 7), x - 40),
                                  std::max(sdRing(x, y, 96, 42, 14, 7), 88 - x));
-        return std::min({bowl, handles, sdBox(x, y, 64, 84, 7, 12), sdBox(x, y, 64, 104, 28, 8, 3)});
+        return std::min(
+            {bowl, handles, sdBox(x, y, 64, 84, 7, 12), sdBox(x, y, 64, 104, 28, 8, 3)});
     };
     return g;
 }

@@ -16,22 +16,22 @@ inline Color withAlpha(Color c, float a) {
 
 // Where a slot's lobes sit, and its outline.
 struct SpinnerLayout {
-    float lobeDistance = 0;      // from the centre to each lobe's weight
-    std::vector<Vec2> centres;   // lobe weight centres, lobe 0 straight up, counter-clockwise
-    std::vector<Vec2> outline;   // outer outline, counter-clockwise, at even angles from the centre
+    float lobeDistance = 0;     // from the centre to each lobe's weight
+    std::vector<Vec2> centres;  // lobe weight centres, lobe 0 straight up, counter-clockwise
+    std::vector<Vec2> outline;  // outer outline, counter-clockwise, at even angles from the centre
 };
 const SpinnerLayout& spinnerLayout(int slot);
 
 // A spinner's outline as a signed distance (model pixels, y up, negative inside) with its lobes
 // at `lobeDistance` from the centre.
 class SpinnerShape {
-public:
+  public:
     SpinnerShape(const SpinnerDesign& design, float lobeDistance);
     float operator()(float x, float y) const;
     // Where the ray from the centre at angle `theta` (radians, 0 = +x) last leaves the body.
     Vec2 castRay(float theta) const;
 
-private:
+  private:
     const SpinnerDesign& s_;
     float d_, k_;
     float cos_[8], sin_[8];

@@ -32,7 +32,7 @@ float sdPolygon(float px, float py, const std::vector<Vec2>& v) {
         float h = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey));
         float bx = wx - ex * h, by = wy - ey * h;
         d = std::min(d, bx * bx + by * by);
-        bool c1 = py >= v[i].y, c2 = py < v[j].y, c3 = ex * wy > ey * wx;
+        bool c1 = py >= v[i].y, c2 = py<v[j].y, c3 = ex * wy> ey * wx;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
     }
     return sign * std::sqrt(d);
@@ -52,7 +52,8 @@ std::vector<Vec2> starPoints(float cx, float cy, float outer, float inner, int p
 }
 
 static float latticeValue(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
+    std::uint32_t h =
+        std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     h ^= h >> 16;
     return float(h & 0xFFFFFF) * (1.0f / 16777215.0f);
@@ -101,11 +102,16 @@ ImagePtr Canvas::toImage(std::string name) const {
             for (int x = 0; x < w_; ++x) {
                 if (row[x]) continue;
                 std::size_t i = std::size_t(y) * w_ + x, j;
-                if (x + 1 < w_ && row[x + 1]) j = i + 1;
-                else if (x > 0 && row[x - 1]) j = i - 1;
-                else if (y + 1 < h_ && known[i + w_]) j = i + w_;
-                else if (y > 0 && known[i - w_]) j = i - w_;
-                else continue;
+                if (x + 1 < w_ && row[x + 1])
+                    j = i + 1;
+                else if (x > 0 && row[x - 1])
+                    j = i - 1;
+                else if (y + 1 < h_ && known[i + w_])
+                    j = i + w_;
+                else if (y > 0 && known[i - w_])
+                    j = i - w_;
+                else
+                    continue;
                 out[i * 4 + 0] = out[j * 4 + 0];
                 out[i * 4 + 1] = out[j * 4 + 1];
                 out[i * 4 + 2] = out[j * 4 + 2];

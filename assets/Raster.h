@@ -112,7 +112,7 @@ struct Rect {
 };
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(std::size_t(w) * h * 4, 0.0f) {}
 
     int width() const { return w_; }
@@ -214,14 +214,15 @@ public:
 
     template <class Sdf>
     void fill(Rect box, Sdf&& sdf, Rgba colour, float feather = 1, Blend blend = Blend::Over) {
-        fill(box, sdf, [colour](float, float) { return colour; }, feather, blend);
+        fill(
+            box, sdf, [colour](float, float) { return colour; }, feather, blend);
     }
 
     // To straight-alpha RGBA8. Fully transparent pixels take the colour of a neighbour, so that
     // bilinear filtering does not darken anti-aliased edges.
     ImagePtr toImage(std::string name) const;
 
-private:
+  private:
     int w_, h_;
     std::vector<float> px_;
 };
@@ -229,20 +230,22 @@ private:
 // A signed distance sampled once per pixel centre, so that several layers can share it. Away from
 // the edge (further than `near` pixels) it is sampled every few pixels and interpolated.
 class Field {
-public:
+  public:
     template <class Sdf>
     Field(int w, int h, Sdf&& sdf, float near = 12) : w_(w), h_(h), d_(std::size_t(w) * h) {
         const int step = 4;
         int gw = w / step + 2, gh = h / step + 2;
         std::vector<float> g(std::size_t(gw) * gh);
         for (int j = 0; j < gh; ++j)
-            for (int i = 0; i < gw; ++i) g[std::size_t(j) * gw + i] = sdf(float(i * step), float(j * step));
+            for (int i = 0; i < gw; ++i)
+                g[std::size_t(j) * gw + i] = sdf(float(i * step), float(j * step));
         for (int j = 0; j + 1 < gh; ++j) {
             for (int i = 0; i + 1 < gw; ++i) {
                 float a = g[std::size_t(j) * gw + i], b = g[std::size_t(j) * gw + i + 1];
                 float c = g[std::size_t(j + 1) * gw + i], d = g[std::size_t(j + 1) * gw + i + 1];
-                bool far = std::min({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)}) > near &&
-                           ((a > 0) == (b > 0)) && ((a > 0) == (c > 0)) && ((a > 0) == (d > 0));
+                bool far =
+                    std::min({std::fabs(a), std::fabs(b), std::fabs(c), std::fabs(d)}) > near &&
+                    ((a > 0) == (b > 0)) && ((a > 0) == (c > 0)) && ((a > 0) == (d > 0));
                 for (int y = j * step; y < std::min(h, (j + 1) * step); ++y) {
                     for (int x = i * step; x < std::min(w, (i + 1) * step); ++x) {
                         float fx = (x + 0.5f) / step - i, fy = (y + 0.5f) / step - j;
@@ -261,7 +264,7 @@ public:
         return d_[std::size_t(iy) * w_ + ix];
     }
 
-private:
+  private:
     int w_, h_;
     std::vector<float> d_;
 };

@@ -56,61 +56,77 @@ void addGlide(Signal& out, float start, float from, float to, float glide, float
 Signal click(int kind) {
     Signal s = silence(0.0f);
     switch (kind) {
-    case 0:  // plastic tick
-        addNoise(s, 0, 0.004f, 0.0012f, Biquad::bandPass(3200, 3), 1.0f, 11);
-        addStrike(s, 0, {{2150, 0.5f, 0.005f}, {880, 0.35f, 0.004f}, {4600, 0.2f, 0.002f}}, 0.0003f, 0.025f);
-        break;
-    case 1:  // metal tink
-        addNoise(s, 0, 0.002f, 0.0005f, Biquad::highPass(5000), 0.6f, 12);
-        addStrike(s, 0, {{3150, 0.6f, 0.016f}, {5230, 0.4f, 0.011f}, {7810, 0.3f, 0.007f}, {9400, 0.15f, 0.004f}},
-                  0.0002f, 0.05f);
-        break;
-    case 2:  // wooden knock
-        addNoise(s, 0, 0.003f, 0.001f, Biquad::lowPass(2500), 0.7f, 13);
-        addStrike(s, 0, {{520, 0.8f, 0.011f}, {1130, 0.45f, 0.007f}, {1740, 0.25f, 0.004f}, {180, 0.5f, 0.006f}},
-                  0.0004f, 0.04f);
-        break;
-    case 3:  // little bell
-        addStrike(s, 0, {{1760, 0.6f, 0.028f}, {1760 * 2.76f, 0.35f, 0.018f}, {1760 * 5.4f, 0.2f, 0.01f},
-                         {1760 * 8.93f, 0.08f, 0.006f}},
-                  0.0005f, 0.06f);
-        break;
-    case 4:  // bubble pop
-        addGlide(s, 0, 480, 1700, 0.02f, 0.009f, 0.9f, 0.03f, 0.0015f);
-        break;
-    case 5:  // soft felt click
-        addNoise(s, 0, 0.006f, 0.0018f, Biquad::lowPass(1300), 1.0f, 15, 0.0008f);
-        addStrike(s, 0, {{310, 0.5f, 0.005f}}, 0.0008f, 0.02f);
-        break;
-    case 6:  // glass ting
-        addStrike(s, 0, {{4200, 0.5f, 0.016f}, {4228, 0.3f, 0.016f}, {6700, 0.3f, 0.01f}, {9900, 0.15f, 0.006f}},
-                  0.0002f, 0.045f);
-        break;
-    case 7:  // rubber tock
-        addGlide(s, 0, 270, 170, 0.02f, 0.009f, 1.0f, 0.035f, 0.0008f, {1.0f, 0.3f, 0.1f});
-        break;
-    case 8:  // double clack
-        for (int k = 0; k < 2; ++k) {
-            float at = k * 0.009f, amp = k ? 0.7f : 1.0f;
-            addNoise(s, at, 0.004f, 0.001f, Biquad::bandPass(2500, 2.5f), amp, 18 + k);
-            addStrike(s, at, {{1400, 0.4f * amp, 0.004f}}, 0.0003f, 0.02f);
+        case 0:  // plastic tick
+            addNoise(s, 0, 0.004f, 0.0012f, Biquad::bandPass(3200, 3), 1.0f, 11);
+            addStrike(s, 0, {{2150, 0.5f, 0.005f}, {880, 0.35f, 0.004f}, {4600, 0.2f, 0.002f}},
+                      0.0003f, 0.025f);
+            break;
+        case 1:  // metal tink
+            addNoise(s, 0, 0.002f, 0.0005f, Biquad::highPass(5000), 0.6f, 12);
+            addStrike(s, 0,
+                      {{3150, 0.6f, 0.016f},
+                       {5230, 0.4f, 0.011f},
+                       {7810, 0.3f, 0.007f},
+                       {9400, 0.15f, 0.004f}},
+                      0.0002f, 0.05f);
+            break;
+        case 2:  // wooden knock
+            addNoise(s, 0, 0.003f, 0.001f, Biquad::lowPass(2500), 0.7f, 13);
+            addStrike(s, 0,
+                      {{520, 0.8f, 0.011f},
+                       {1130, 0.45f, 0.007f},
+                       {1740, 0.25f, 0.004f},
+                       {180, 0.5f, 0.006f}},
+                      0.0004f, 0.04f);
+            break;
+        case 3:  // little bell
+            addStrike(s, 0,
+                      {{1760, 0.6f, 0.028f},
+                       {1760 * 2.76f, 0.35f, 0.018f},
+                       {1760 * 5.4f, 0.2f, 0.01f},
+                       {1760 * 8.93f, 0.08f, 0.006f}},
+                      0.0005f, 0.06f);
+            break;
+        case 4:  // bubble pop
+            addGlide(s, 0, 480, 1700, 0.02f, 0.009f, 0.9f, 0.03f, 0.0015f);
+            break;
+        case 5:  // soft felt click
+            addNoise(s, 0, 0.006f, 0.0018f, Biquad::lowPass(1300), 1.0f, 15, 0.0008f);
+            addStrike(s, 0, {{310, 0.5f, 0.005f}}, 0.0008f, 0.02f);
+            break;
+        case 6:  // glass ting
+            addStrike(s, 0,
+                      {{4200, 0.5f, 0.016f},
+                       {4228, 0.3f, 0.016f},
+                       {6700, 0.3f, 0.01f},
+                       {9900, 0.15f, 0.006f}},
+                      0.0002f, 0.045f);
+            break;
+        case 7:  // rubber tock
+            addGlide(s, 0, 270, 170, 0.02f, 0.009f, 1.0f, 0.035f, 0.0008f, {1.0f, 0.3f, 0.1f});
+            break;
+        case 8:  // double clack
+            for (int k = 0; k < 2; ++k) {
+                float at = k * 0.009f, amp = k ? 0.7f : 1.0f;
+                addNoise(s, at, 0.004f, 0.001f, Biquad::bandPass(2500, 2.5f), amp, 18 + k);
+                addStrike(s, at, {{1400, 0.4f * amp, 0.004f}}, 0.0003f, 0.02f);
+            }
+            s.resize(std::size_t(samplesFor(0.032f)), 0.0f);
+            break;
+        case 9: {  // electric zap: a falling, buzzy square wave
+            addGlide(s, 0, 900, 420, 0.022f, 0.008f, 0.6f, 0.026f, 0.0005f,
+                     {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f});
+            addNoise(s, 0, 0.026f, 0.006f, Biquad::bandPass(3000, 1), 0.25f, 19);
+            break;
         }
-        s.resize(std::size_t(samplesFor(0.032f)), 0.0f);
-        break;
-    case 9: {  // electric zap: a falling, buzzy square wave
-        addGlide(s, 0, 900, 420, 0.022f, 0.008f, 0.6f, 0.026f, 0.0005f,
-                 {1.0f, 0.0f, 0.33f, 0.0f, 0.2f, 0.0f, 0.14f});
-        addNoise(s, 0, 0.026f, 0.006f, Biquad::bandPass(3000, 1), 0.25f, 19);
-        break;
-    }
-    case 10:  // ratchet: the pawl snapping over a tooth
-        addNoise(s, 0, 0.003f, 0.0008f, Biquad::highPass(2500), 0.9f, 20);
-        addStrike(s, 0, {{1450, 0.5f, 0.007f}, {3900, 0.35f, 0.004f}}, 0.0002f, 0.03f);
-        addNoise(s, 0.006f, 0.002f, 0.0006f, Biquad::highPass(3500), 0.35f, 21);
-        break;
-    default:  // digital blip
-        addStrike(s, 0, {{1320, 0.6f, 0.012f}, {2640, 0.25f, 0.008f}}, 0.0005f, 0.04f);
-        break;
+        case 10:  // ratchet: the pawl snapping over a tooth
+            addNoise(s, 0, 0.003f, 0.0008f, Biquad::highPass(2500), 0.9f, 20);
+            addStrike(s, 0, {{1450, 0.5f, 0.007f}, {3900, 0.35f, 0.004f}}, 0.0002f, 0.03f);
+            addNoise(s, 0.006f, 0.002f, 0.0006f, Biquad::highPass(3500), 0.35f, 21);
+            break;
+        default:  // digital blip
+            addStrike(s, 0, {{1320, 0.6f, 0.012f}, {2640, 0.25f, 0.008f}}, 0.0005f, 0.04f);
+            break;
     }
     return s;
 }
@@ -153,7 +169,8 @@ Signal swipe() {
 
 Signal coinPing(float hz) {
     Signal s = silence(0.0f);
-    addStrike(s, 0, {{hz, 0.6f, 0.09f}, {hz * 2, 0.25f, 0.05f}, {hz * 3, 0.12f, 0.03f}}, 0.0008f, 0.35f);
+    addStrike(s, 0, {{hz, 0.6f, 0.09f}, {hz * 2, 0.25f, 0.05f}, {hz * 3, 0.12f, 0.03f}}, 0.0008f,
+              0.35f);
     addNoise(s, 0, 0.002f, 0.0006f, Biquad::highPass(6000), 0.2f, 34);
     return s;
 }
@@ -173,8 +190,12 @@ Signal cashRegister() {
     addStrike(s, 0, {{190, 0.6f, 0.02f}}, 0.001f, 0.08f);
     addNoise(s, 0.03f, 0.02f, 0.005f, Biquad::highPass(3000), 0.4f, 36);
     // The bell: a bright chord with a slight shimmer between close partials.
-    addStrike(s, 0.06f, {{2637, 0.35f, 0.16f}, {2645, 0.25f, 0.16f}, {3322, 0.3f, 0.13f}, {3951, 0.25f, 0.11f},
-                         {5274, 0.15f, 0.07f}},
+    addStrike(s, 0.06f,
+              {{2637, 0.35f, 0.16f},
+               {2645, 0.25f, 0.16f},
+               {3322, 0.3f, 0.13f},
+               {3951, 0.25f, 0.11f},
+               {5274, 0.15f, 0.07f}},
               0.001f, 0.74f);
     return s;
 }
@@ -193,8 +214,11 @@ Signal coinShower() {
 // A mallet-and-bell note for jingles.
 void bellNote(Signal& s, float at, float note, float amp, float tau) {
     float hz = midiHz(note);
-    addStrike(s, at, {{hz, amp, tau}, {hz * 2, amp * 0.35f, tau * 0.5f}, {hz * 3.01f, amp * 0.15f, tau * 0.3f},
-                      {hz * 4.2f, amp * 0.08f, tau * 0.15f}},
+    addStrike(s, at,
+              {{hz, amp, tau},
+               {hz * 2, amp * 0.35f, tau * 0.5f},
+               {hz * 3.01f, amp * 0.15f, tau * 0.3f},
+               {hz * 4.2f, amp * 0.08f, tau * 0.15f}},
               0.002f, std::min(7 * tau, 1.6f - at));
 }
 
@@ -245,7 +269,8 @@ Signal fanfare() {
     brassNote(s, 0.52f, 79, 1.45f, 0.25f);
     addStrike(s, 0.52f, {{midiHz(36), 0.6f, 0.3f}, {midiHz(36) * 1.5f, 0.2f, 0.2f}}, 0.003f, 1.4f);
     addNoise(s, 0.52f, 1.4f, 0.35f, Biquad::highPass(7000), 0.12f, 41, 0.01f);  // cymbal wash
-    for (int i = 0; i < 5; ++i) bellNote(s, 1.0f + 0.08f * float(i), 96.0f + 2.0f * float(i % 3), 0.12f, 0.12f);
+    for (int i = 0; i < 5; ++i)
+        bellNote(s, 1.0f + 0.08f * float(i), 96.0f + 2.0f * float(i % 3), 0.12f, 0.12f);
     s.resize(std::size_t(samplesFor(2.0f)), 0.0f);
     return s;
 }
@@ -255,7 +280,7 @@ Signal unlockSparkle() {
     const float notes[] = {84, 88, 91, 96, 100, 103, 108};
     for (int i = 0; i < 7; ++i) bellNote(s, 0.05f * float(i), notes[i], 0.3f, 0.12f);
     addNoise(s, 0.0f, 0.95f, 0.3f, Biquad::highPass(6000), 0.1f, 42, 0.05f);  // shimmer
-    addGlide(s, 0.0f, 110, 220, 0.5f, 0.35f, 0.35f, 0.95f, 0.12f);           // a soft swell below
+    addGlide(s, 0.0f, 110, 220, 0.5f, 0.35f, 0.35f, 0.95f, 0.12f);            // a soft swell below
     s.resize(std::size_t(samplesFor(1.0f)), 0.0f);
     return s;
 }
@@ -287,8 +312,9 @@ const std::vector<std::string>& clipNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;
         for (int k = 0; k < 12; ++k) v.push_back("click" + std::to_string(k));
-        for (const char* n : {"Button", "RestBtn", "Swipe", "CoinEffect", "Result", "MoneyCoinBtn",
-                              "BestScore", "CoinScore1", "CoinScore2", "CoinDeduct", "Unlock", "BG"})
+        for (const char* n :
+             {"Button", "RestBtn", "Swipe", "CoinEffect", "Result", "MoneyCoinBtn", "BestScore",
+              "CoinScore1", "CoinScore2", "CoinDeduct", "Unlock", "BG"})
             v.push_back(n);
         return v;
     }();

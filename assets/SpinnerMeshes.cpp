@@ -12,8 +12,8 @@
 #include <array>
 #include <cmath>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "assets/Internal.h"
 #include "platform/Log.h"
@@ -211,7 +211,8 @@ struct Face {
     bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) const {
         float d1 = cross2(b - a, c - a), d2 = cross2(b - a, d - a);
         float d3 = cross2(d - c, a - c), d4 = cross2(d - c, b - c);
-        return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+        return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) &&
+               ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
     }
 
     // Ear clipping of the boundary with the hole joined to it by a bridge.
@@ -368,8 +369,8 @@ struct CutFace {
 // The hub cell is the regular polygon whose sides lie `x0` from the centre, between the hub hole
 // and the lobe holes; each side is cut short where it leaves the face. Where two sides meet
 // inside the face, the neighbouring lobe cells share a spoke out to the outline.
-CutFace cutFace(const SpinnerDesign& s, const detail::SpinnerLayout& layout,
-                const BuildOutline& o, float x0, bool final) {
+CutFace cutFace(const SpinnerDesign& s, const detail::SpinnerLayout& layout, const BuildOutline& o,
+                float x0, bool final) {
     const int n = s.lobes;
     const std::vector<Vec2>& Q = o.face;
     const int M = int(Q.size());
@@ -512,7 +513,8 @@ Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
     std::vector<std::uint32_t> faceVerts;
     for (const Vec2& p : cut.face.pool)
         faceVerts.push_back(front.vert({p.x, p.y, T}, faceColour(p)));
-    for (const auto& t : cut.face.tris) front.tri(faceVerts[t[0]], faceVerts[t[1]], faceVerts[t[2]]);
+    for (const auto& t : cut.face.tris)
+        front.tri(faceVerts[t[0]], faceVerts[t[1]], faceVerts[t[2]]);
 
     const Color metal = s.metal;
     const float h = 7, g = 3, cap = 5;  // hub: race height, groove depth, cap height
@@ -541,14 +543,15 @@ Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
     // Side wall with chamfers, from the back face's edge up to the front face's edge; the edge
     // rows reuse the face's own outline points exactly.
     const int M = int(o.face.size());
-    const std::array<std::pair<float, float>, 4> profile = {{
-        {0, -T}, {bev, -(T - bev)}, {bev, T - bev}, {0, T}}};  // (outward offset, z)
+    const std::array<std::pair<float, float>, 4> profile = {
+        {{0, -T}, {bev, -(T - bev)}, {bev, T - bev}, {0, T}}};  // (outward offset, z)
     const Color rim = s.accentRim ? s.accent : shade(s.body, 0.92f);
     std::vector<std::vector<std::uint32_t>> rows(profile.size());
     for (std::size_t r = 0; r < profile.size(); ++r) {
         Color c = (r == 1 || r == 2) ? shade(rim, 0.85f) : rim;
         for (int k = 0; k < M; ++k) {
-            Vec2 p = profile[r].first == 0 ? o.face[k] : o.face[k] + o.normals[k] * profile[r].first;
+            Vec2 p =
+                profile[r].first == 0 ? o.face[k] : o.face[k] + o.normals[k] * profile[r].first;
             rows[r].push_back(all.vert({p.x, p.y, profile[r].second}, c));
         }
     }
@@ -566,7 +569,8 @@ Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
 
 MeshPtr generateSpinnerMesh(int slot) {
     slot = detail::clampSlot(slot);
-    auto mesh = std::make_shared<Mesh>(buildSpinner(spinnerDesign(slot), detail::spinnerLayout(slot)));
+    auto mesh =
+        std::make_shared<Mesh>(buildSpinner(spinnerDesign(slot), detail::spinnerLayout(slot)));
     mesh->name = "spinner" + std::to_string(slot);
     return mesh;
 }

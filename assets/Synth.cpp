@@ -64,7 +64,8 @@ void addStrike(Signal& out, float start, const std::vector<Partial>& partials, f
 
 void mixInto(Signal& out, const Signal& signal, long at, float gain, bool wrap) {
     long size = long(out.size());
-    if (!wrap && at + long(signal.size()) > size) out.resize(at + signal.size(), 0.0f), size = long(out.size());
+    if (!wrap && at + long(signal.size()) > size)
+        out.resize(at + signal.size(), 0.0f), size = long(out.size());
     long pos = ((at % size) + size) % size;
     const float* src = signal.data();
     long left = long(signal.size());
@@ -78,7 +79,8 @@ void mixInto(Signal& out, const Signal& signal, long at, float gain, bool wrap) 
 }
 
 AudioClipPtr toClip(std::string name, Signal s, float fadeIn, float fadeOut) {
-    int in = std::min<int>(samplesFor(fadeIn), int(s.size())), out = std::min<int>(samplesFor(fadeOut), int(s.size()));
+    int in = std::min<int>(samplesFor(fadeIn), int(s.size())),
+        out = std::min<int>(samplesFor(fadeOut), int(s.size()));
     for (int i = 0; i < in; ++i) s[i] *= float(i) / float(in);
     for (int i = 0; i < out; ++i) s[s.size() - 1 - i] *= float(i) / float(out);
     float peak = 0;
@@ -89,8 +91,7 @@ AudioClipPtr toClip(std::string name, Signal s, float fadeIn, float fadeOut) {
     clip->name = std::move(name);
     clip->sampleRate = kRate;
     clip->samples.resize(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i)
-        {
+    for (std::size_t i = 0; i < s.size(); ++i) {
         float v = std::clamp(s[i] * k, -32767.0f, 32767.0f);
         clip->samples[i] = std::int16_t(v >= 0 ? int(v + 0.5f) : int(v - 0.5f));
     }

@@ -19,7 +19,7 @@ inline int samplesFor(float seconds) { return int(std::lround(seconds * kRate));
 inline float midiHz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
 constexpr int kSineTable = 4096;  // a power of two: Osc indexes it with the phase's top bits
-const float* sineTable();  // kSineTable + 1 entries, one full cycle
+const float* sineTable();         // kSineTable + 1 entries, one full cycle
 
 // sin(2 pi x) from a table with linear interpolation; x in cycles, any sign.
 inline float sine(float cycles) {
@@ -58,7 +58,8 @@ struct Osc {
 struct Phasor {
     float re = 1, im = 0, cr, ci;
     int count = 0;
-    explicit Phasor(float hz) : cr(std::cos(kTwoPi * hz / kRate)), ci(std::sin(kTwoPi * hz / kRate)) {}
+    explicit Phasor(float hz)
+        : cr(std::cos(kTwoPi * hz / kRate)), ci(std::sin(kTwoPi * hz / kRate)) {}
     float next() {
         float v = im;
         float r = re * cr - im * ci;
@@ -112,7 +113,6 @@ void addStrike(Signal& out, float start, const std::vector<Partial>& partials,
 void mixInto(Signal& out, const Signal& signal, long at, float gain, bool wrap = false);
 
 // Fades the ends, scales the peak to about -3 dBFS and converts to a clip named `name`.
-AudioClipPtr toClip(std::string name, Signal signal, float fadeIn = 0.001f,
-                    float fadeOut = 0.005f);
+AudioClipPtr toClip(std::string name, Signal signal, float fadeIn = 0.001f, float fadeOut = 0.005f);
 
 }  // namespace assets::synth

@@ -40,16 +40,19 @@ ImagePtr gradient(const std::string& name, bool shade) {
 ImagePtr circle(const std::string& name, bool ring) {
     Canvas cv(128, 128);
     if (ring)
-        cv.fill(cv.whole(), [](float x, float y) { return sdRing(x, y, 64, 64, 56, 8); }, kWhite);
+        cv.fill(
+            cv.whole(), [](float x, float y) { return sdRing(x, y, 64, 64, 56, 8); }, kWhite);
     else
-        cv.fill(cv.whole(), [](float x, float y) { return sdCircle(x, y, 64, 64, 62); }, kWhite);
+        cv.fill(
+            cv.whole(), [](float x, float y) { return sdCircle(x, y, 64, 64, 62); }, kWhite);
     return cv.toImage(name);
 }
 
 ImagePtr shadow(const std::string& name) {
     Canvas cv(128, 64);
-    cv.fill(cv.whole(), [](float x, float y) { return sdEllipse(x, y, 64, 32, 46, 18); },
-            Rgba{0, 0, 0, 0.6f}, 28);
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdEllipse(x, y, 64, 32, 46, 18); },
+        Rgba{0, 0, 0, 0.6f}, 28);
     return cv.toImage(name);
 }
 
@@ -60,15 +63,18 @@ ImagePtr panel(const std::string& name, bool dark) {
     };
     cv.fill(cv.whole(), box(6), Rgba{0, 0, 0, 0.4f}, 18);
     if (dark) {
-        cv.fill(cv.whole(), box(0), vertical({0.13f, 0.15f, 0.28f, 0.96f}, {0.06f, 0.07f, 0.15f, 0.96f}, 14, 242));
-        cv.fill(cv.whole(), [](float x, float y) {
-            return std::fabs(sdBox(x, y, 128, 128, 110, 110, 30)) - 1.6f;
-        }, Rgba{0.5f, 0.68f, 1.0f, 0.8f});
+        cv.fill(cv.whole(), box(0),
+                vertical({0.13f, 0.15f, 0.28f, 0.96f}, {0.06f, 0.07f, 0.15f, 0.96f}, 14, 242));
+        cv.fill(
+            cv.whole(),
+            [](float x, float y) { return std::fabs(sdBox(x, y, 128, 128, 110, 110, 30)) - 1.6f; },
+            Rgba{0.5f, 0.68f, 1.0f, 0.8f});
     } else {
         cv.fill(cv.whole(), box(0), vertical({1, 1, 1, 1}, {0.9f, 0.91f, 0.94f, 1}, 14, 242));
-        cv.fill(cv.whole(), [](float x, float y) {
-            return std::fabs(sdBox(x, y, 128, 128, 112, 112, 32)) - 1.0f;
-        }, Rgba{0.7f, 0.72f, 0.78f, 0.5f});
+        cv.fill(
+            cv.whole(),
+            [](float x, float y) { return std::fabs(sdBox(x, y, 128, 128, 112, 112, 32)) - 1.0f; },
+            Rgba{0.7f, 0.72f, 0.78f, 0.5f});
     }
     return cv.toImage(name);
 }
@@ -96,9 +102,10 @@ ImagePtr button(const std::string& name, Rgba base, bool round) {
     cv.fill(around(cx, cy + 6, hw, hh), body(6), dark);
     cv.fill(around(cx, cy, hw, hh), body(0), vertical(light, base, top, top + 2 * hh));
     const float gh = hh * 0.42f, gy = top + 4 + gh;
-    cv.fill(around(cx, gy, hw - 12, gh, 3),
-            [=](float x, float y) { return sdBox(x, y, cx, gy, hw - 12, gh, gh); },
-            vertical({1, 1, 1, 0.45f}, {1, 1, 1, 0.06f}, gy - gh, gy + gh), 2);
+    cv.fill(
+        around(cx, gy, hw - 12, gh, 3),
+        [=](float x, float y) { return sdBox(x, y, cx, gy, hw - 12, gh, gh); },
+        vertical({1, 1, 1, 0.45f}, {1, 1, 1, 0.06f}, gy - gh, gy + gh), 2);
     return cv.toImage(name);
 }
 
@@ -109,9 +116,11 @@ ImagePtr coin(const std::string& name) {
         float t = clamp01((x + y - 20) / 200);
         return mix(Rgba{1.0f, 0.86f, 0.4f, 1}, Rgba{0.72f, 0.44f, 0.06f, 1}, t);
     });
-    cv.fill(cv.whole(), disc(51), vertical({1.0f, 0.84f, 0.32f, 1}, {0.93f, 0.62f, 0.12f, 1}, 13, 115));
-    cv.fill(cv.whole(), [](float x, float y) { return sdRing(x, y, 64, 64, 46, 2.5f); },
-            Rgba{0.75f, 0.47f, 0.08f, 0.7f});
+    cv.fill(cv.whole(), disc(51),
+            vertical({1.0f, 0.84f, 0.32f, 1}, {0.93f, 0.62f, 0.12f, 1}, 13, 115));
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdRing(x, y, 64, 64, 46, 2.5f); },
+        Rgba{0.75f, 0.47f, 0.08f, 0.7f});
     auto star = starPoints(64, 66, 29, 12.5f, 5, -kPi / 2);
     auto starAt = [](std::vector<Vec2> pts, float dx, float dy) {
         for (Vec2& p : pts) p += Vec2{dx, dy};
@@ -119,14 +128,18 @@ ImagePtr coin(const std::string& name) {
     };
     auto dropped = starAt(star, 1.5f, 2.5f), lifted = starAt(star, -0.8f, -1.2f);
     const Rect starBox = around(64, 66, 34, 34);
-    cv.fill(starBox, [&](float x, float y) { return sdPolygon(x, y, dropped); },
-            Rgba{0.62f, 0.36f, 0.04f, 0.8f});
-    cv.fill(starBox, [&](float x, float y) { return sdPolygon(x, y, lifted); },
-            Rgba{1.0f, 0.97f, 0.75f, 1});
-    cv.fill(starBox, [&](float x, float y) { return sdPolygon(x, y, star); },
-            vertical({1.0f, 0.92f, 0.5f, 1}, {0.98f, 0.74f, 0.2f, 1}, 37, 90));
-    cv.fill(cv.whole(), [](float x, float y) { return sdEllipse(x, y, 44, 36, 20, 10); },
-            Rgba{1, 1, 1, 0.35f}, 12);
+    cv.fill(
+        starBox, [&](float x, float y) { return sdPolygon(x, y, dropped); },
+        Rgba{0.62f, 0.36f, 0.04f, 0.8f});
+    cv.fill(
+        starBox, [&](float x, float y) { return sdPolygon(x, y, lifted); },
+        Rgba{1.0f, 0.97f, 0.75f, 1});
+    cv.fill(
+        starBox, [&](float x, float y) { return sdPolygon(x, y, star); },
+        vertical({1.0f, 0.92f, 0.5f, 1}, {0.98f, 0.74f, 0.2f, 1}, 37, 90));
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdEllipse(x, y, 44, 36, 20, 10); },
+        Rgba{1, 1, 1, 0.35f}, 12);
     return cv.toImage(name);
 }
 
@@ -139,7 +152,8 @@ ImagePtr hand(const std::string& name) {
         return mix(Rgba{1, 1, 1, 1}, Rgba{0.84f, 0.86f, 0.9f, 1}, t);
     };
     auto part = [&](auto sdf, auto paint) {
-        cv.fill(cv.whole(), [&](float x, float y) { return sdf(x, y) - 3.5f; }, ink);
+        cv.fill(
+            cv.whole(), [&](float x, float y) { return sdf(x, y) - 3.5f; }, ink);
         cv.fill(cv.whole(), sdf, paint);
     };
     auto capsule = [](float ax, float ay, float bx, float by, float r) {
@@ -152,7 +166,9 @@ ImagePtr hand(const std::string& name) {
     part(capsule(44, 116, 26, 94, 10.5f), glove);
     part(capsule(58, 19, 58, 92, 12.5f), glove);
     part([](float x, float y) { return sdBox(x, y, 70, 147, 31, 9, 4); },
-         [](float, float) { return Rgba{0.78f, 0.8f, 0.86f, 1}; });
+         [](float, float) {
+             return Rgba{0.78f, 0.8f, 0.86f, 1};
+         });
     return cv.toImage(name);
 }
 
@@ -213,21 +229,26 @@ float gaugeArc(float x, float y) { return kGaugeArc(x, y); }
 ImagePtr speedometer(const std::string& name, bool fillOnly) {
     Canvas cv(256, 256);
     if (fillOnly) {
-        cv.fill(cv.whole(), gaugeArc, [](float x, float y) {
-            Rgba c = gaugeColour(x, y);
-            c.a = 0.5f;
-            return c;
-        }, 10);
+        cv.fill(
+            cv.whole(), gaugeArc,
+            [](float x, float y) {
+                Rgba c = gaugeColour(x, y);
+                c.a = 0.5f;
+                return c;
+            },
+            10);
         cv.fill(cv.whole(), gaugeArc, gaugeColour);
         return cv.toImage(name);
     }
-    cv.fill(cv.whole(), [](float x, float y) { return sdCircle(x, y, 128, 128, 124); },
-            [](float x, float y) {
-                float r = length(x - 128, y - 128) / 124;
-                return mix(Rgba{0.16f, 0.18f, 0.28f, 0.96f}, Rgba{0.05f, 0.06f, 0.1f, 0.96f}, r);
-            });
-    cv.fill(cv.whole(), [](float x, float y) { return sdRing(x, y, 128, 128, 121, 6); },
-            vertical({0.9f, 0.92f, 0.96f, 1}, {0.35f, 0.37f, 0.42f, 1}, 4, 252));
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdCircle(x, y, 128, 128, 124); },
+        [](float x, float y) {
+            float r = length(x - 128, y - 128) / 124;
+            return mix(Rgba{0.16f, 0.18f, 0.28f, 0.96f}, Rgba{0.05f, 0.06f, 0.1f, 0.96f}, r);
+        });
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdRing(x, y, 128, 128, 121, 6); },
+        vertical({0.9f, 0.92f, 0.96f, 1}, {0.35f, 0.37f, 0.42f, 1}, 4, 252));
     cv.fill(cv.whole(), gaugeArc, [](float x, float y) {
         Rgba c = gaugeColour(x, y);
         return Rgba{c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, 0.55f};
@@ -237,13 +258,16 @@ ImagePtr speedometer(const std::string& name, bool fillOnly) {
         float a = kGaugeMid - kGaugeHalf + 2 * kGaugeHalf * float(i) / 24;
         float c = std::cos(a), s = std::sin(a), r0 = major ? 76.0f : 81.0f, r1 = 88;
         float ax = 128 + c * r0, ay = 128 + s * r0, bx = 128 + c * r1, by = 128 + s * r1;
-        Rect box{std::min(ax, bx) - 4, std::min(ay, by) - 4, std::max(ax, bx) + 4, std::max(ay, by) + 4};
-        cv.fill(box, [=](float x, float y) {
-            return sdCapsule(x, y, ax, ay, bx, by, major ? 1.8f : 1.1f);
-        }, Rgba{1, 1, 1, major ? 0.9f : 0.5f});
+        Rect box{std::min(ax, bx) - 4, std::min(ay, by) - 4, std::max(ax, bx) + 4,
+                 std::max(ay, by) + 4};
+        cv.fill(
+            box,
+            [=](float x, float y) { return sdCapsule(x, y, ax, ay, bx, by, major ? 1.8f : 1.1f); },
+            Rgba{1, 1, 1, major ? 0.9f : 0.5f});
     }
-    cv.fill(cv.whole(), [](float x, float y) { return sdRing(x, y, 128, 128, 58, 1.5f); },
-            Rgba{1, 1, 1, 0.15f});
+    cv.fill(
+        cv.whole(), [](float x, float y) { return sdRing(x, y, 128, 128, 58, 1.5f); },
+        Rgba{1, 1, 1, 0.15f});
     return cv.toImage(name);
 }
 
@@ -252,27 +276,30 @@ ImagePtr needle(const std::string& name) {
     const std::vector<Vec2> blade = {{121, 144}, {135, 144}, {129.6f, 32}, {126.4f, 32}};
     const std::vector<Vec2> shine = {{128, 144}, {135, 144}, {129.6f, 32}, {128, 32}};
     const Rect box{110, 22, 146, 156};
-    cv.fill(box, [&](float x, float y) { return sdPolygon(x, y, blade) - 2; },
-            Rgba{0, 0, 0, 0.35f}, 4);
-    cv.fill(box, [&](float x, float y) { return sdPolygon(x, y, blade); },
-            Rgba{1.0f, 0.3f, 0.22f, 1});
-    cv.fill(box, [&](float x, float y) { return sdPolygon(x, y, shine); },
-            Rgba{1.0f, 0.62f, 0.5f, 0.6f});
-    cv.fill(around(128, 128, 14, 14), [](float x, float y) { return sdCircle(x, y, 128, 128, 14); },
-            vertical({0.92f, 0.93f, 0.96f, 1}, {0.45f, 0.47f, 0.52f, 1}, 114, 142));
-    cv.fill(around(128, 128, 8, 8), [](float x, float y) { return sdCircle(x, y, 128, 128, 8); },
-            Rgba{0.15f, 0.16f, 0.2f, 1});
+    cv.fill(
+        box, [&](float x, float y) { return sdPolygon(x, y, blade) - 2; }, Rgba{0, 0, 0, 0.35f}, 4);
+    cv.fill(
+        box, [&](float x, float y) { return sdPolygon(x, y, blade); }, Rgba{1.0f, 0.3f, 0.22f, 1});
+    cv.fill(
+        box, [&](float x, float y) { return sdPolygon(x, y, shine); },
+        Rgba{1.0f, 0.62f, 0.5f, 0.6f});
+    cv.fill(
+        around(128, 128, 14, 14), [](float x, float y) { return sdCircle(x, y, 128, 128, 14); },
+        vertical({0.92f, 0.93f, 0.96f, 1}, {0.45f, 0.47f, 0.52f, 1}, 114, 142));
+    cv.fill(
+        around(128, 128, 8, 8), [](float x, float y) { return sdCircle(x, y, 128, 128, 8); },
+        Rgba{0.15f, 0.16f, 0.2f, 1});
     return cv.toImage(name);
 }
 
 // ---- Registry -------------------------------------------------------------------------------
 
 const char* const kButtonColours[] = {"green", "blue", "orange", "pink", "grey"};
-const char* const kIcons[] = {"icon_shop",  "icon_3d",      "icon_bg",       "icon_back",
-                              "icon_video", "icon_share",   "icon_rate",     "icon_home",
-                              "icon_music", "icon_music_off", "icon_sound",  "icon_sound_off",
-                              "icon_close", "icon_play",    "icon_lock",     "icon_check",
-                              "icon_gift",  "icon_settings", "icon_trophy"};
+const char* const kIcons[] = {"icon_shop",  "icon_3d",        "icon_bg",    "icon_back",
+                              "icon_video", "icon_share",     "icon_rate",  "icon_home",
+                              "icon_music", "icon_music_off", "icon_sound", "icon_sound_off",
+                              "icon_close", "icon_play",      "icon_lock",  "icon_check",
+                              "icon_gift",  "icon_settings",  "icon_trophy"};
 
 ImagePtr make(std::string_view view) {
     const std::string name(view);
@@ -310,8 +337,8 @@ ImagePtr make(std::string_view view) {
 
 const std::vector<std::string>& textureNames() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> v = {"white",  "gradient",   "gradient_shade", "circle",
-                                      "ring",   "shadow",     "panel",          "panel_dark",
+        std::vector<std::string> v = {"white",  "gradient",    "gradient_shade", "circle",
+                                      "ring",   "shadow",      "panel",          "panel_dark",
                                       "button", "round_button"};
         for (const char* c : kButtonColours) v.push_back(std::string("button_") + c);
         for (const char* c : kButtonColours) v.push_back(std::string("round_button_") + c);
@@ -352,9 +379,9 @@ ImagePtr detail::makeSpinnerPicture(int slot, std::string name) {
     Canvas cv(kSize, kSize);
     // Model coordinates have y up; the picture's y runs down. The outline is sampled once and
     // shared by the shadow, the rim and the face.
-    const Field field(kSize, kSize, [&](float x, float y) {
-        return shape((x - half) / k, (half - y) / k) * k;
-    }, 9.0f);  // the widest ramp drawn from it (the shadow's) reaches about 9 pixels
+    const Field field(
+        kSize, kSize, [&](float x, float y) { return shape((x - half) / k, (half - y) / k) * k; },
+        9.0f);  // the widest ramp drawn from it (the shadow's) reaches about 9 pixels
     auto body = [&](float dx, float dy, float inset) {
         return [&, dx, dy, inset](float x, float y) { return field.at(x - dx, y - dy) + inset; };
     };
@@ -375,14 +402,17 @@ ImagePtr detail::makeSpinnerPicture(int slot, std::string name) {
     auto bearing = [&](Vec2 c, float r, Color insert, float insertFrac) {
         float cx = half + c.x * k, cy = half - c.y * k, pr = r * k;
         const Rect box = around(cx, cy, pr + 2, pr + 2, 3);
-        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy + 1, pr + 1); },
-                Rgba{0, 0, 0, 0.35f}, 2);
-        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr); },
-                metalPaint(cy, pr));
-        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * 0.78f); },
-                tone(m, 0.35f));
-        cv.fill(box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * insertFrac); },
-                vertical(tone(insert, 1.1f), tone(insert, 0.75f), cy - pr, cy + pr));
+        cv.fill(
+            box, [=](float x, float y) { return sdCircle(x, y, cx, cy + 1, pr + 1); },
+            Rgba{0, 0, 0, 0.35f}, 2);
+        cv.fill(
+            box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr); }, metalPaint(cy, pr));
+        cv.fill(
+            box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * 0.78f); },
+            tone(m, 0.35f));
+        cv.fill(
+            box, [=](float x, float y) { return sdCircle(x, y, cx, cy, pr * insertFrac); },
+            vertical(tone(insert, 1.1f), tone(insert, 0.75f), cy - pr, cy + pr));
     };
     const bool ring = s.lobeShape == LobeShape::Ring;
     for (const Vec2& c : layout.centres)

@@ -1,4 +1,6 @@
 // The procedural asset kit: spinner designs and meshes, named textures and synthesized clips.
+#include "assets/Assets.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,18 +11,19 @@
 #include <tuple>
 #include <vector>
 
-#include "assets/Assets.h"
 #include "platform/Log.h"
 
 namespace {
 
 float colourDistance(const Color& a, const Color& b) {
-    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b));
+    return std::sqrt((a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) +
+                     (a.b - b.b) * (a.b - b.b));
 }
 
 bool loggedWarning(const std::string& part) {
     for (const LogLine& line : Log::take())
-        if (line.level == LogLevel::Warning && line.text.find(part) != std::string::npos) return true;
+        if (line.level == LogLevel::Warning && line.text.find(part) != std::string::npos)
+            return true;
     return false;
 }
 
@@ -78,7 +81,8 @@ MeshCheck check(const Mesh& m) {
     std::vector<int> id(m.positions.size());
     for (std::size_t i = 0; i < m.positions.size(); ++i) {
         const Vec3& p = m.positions[i];
-        auto key = std::make_tuple(std::lround(p.x * 1000), std::lround(p.y * 1000), std::lround(p.z * 1000));
+        auto key = std::make_tuple(std::lround(p.x * 1000), std::lround(p.y * 1000),
+                                   std::lround(p.z * 1000));
         id[i] = weld.emplace(key, int(weld.size())).first->second;
         c.reach = std::max(c.reach, std::hypot(p.x, p.y));
         c.top = std::max(c.top, p.z);
@@ -161,11 +165,14 @@ TEST(SpinnerMeshes, LobeCentresSitOnTheLobeWeights) {
             EXPECT_NEAR(glm::length(c), glm::length(centres[0]), 1e-3) << k;
             float angle = std::atan2(c.y, c.x) - std::atan2(centres[0].y, centres[0].x);
             float expected = 6.2831853f * float(i) / float(d.lobes);
-            EXPECT_NEAR(std::remainder(angle - expected, 6.2831853f), 0, 1e-3) << k << " lobe " << i;
+            EXPECT_NEAR(std::remainder(angle - expected, 6.2831853f), 0, 1e-3)
+                << k << " lobe " << i;
             // The weight's cap has its top vertex right above the centre, on the front.
-            bool capped = std::any_of(mesh.positions.begin(), mesh.positions.end(), [&](const Vec3& p) {
-                return std::fabs(p.x - c.x) < 1e-3f && std::fabs(p.y - c.y) < 1e-3f && p.z > d.thickness / 2;
-            });
+            bool capped =
+                std::any_of(mesh.positions.begin(), mesh.positions.end(), [&](const Vec3& p) {
+                    return std::fabs(p.x - c.x) < 1e-3f && std::fabs(p.y - c.y) < 1e-3f &&
+                           p.z > d.thickness / 2;
+                });
             EXPECT_TRUE(capped) << k << " lobe " << i;
         }
     }
@@ -197,11 +204,18 @@ TEST(Textures, EveryListedNameGivesAPictureOfThatName) {
 }
 
 TEST(Textures, SizesOfThePicturesTheSceneLaysOut) {
-    const std::vector<std::tuple<std::string, int, int>> sizes = {
-        {"white", 4, 4},          {"panel", 256, 256},     {"button_green", 256, 112},
-        {"round_button_pink", 128, 128}, {"coin", 128, 128}, {"hand", 128, 160},
-        {"speedometer", 256, 256}, {"needle", 256, 256},   {"background5", 360, 640},
-        {"spinner29", 160, 160},  {"icon_play", 128, 128}, {"vignette", 180, 320}};
+    const std::vector<std::tuple<std::string, int, int>> sizes = {{"white", 4, 4},
+                                                                  {"panel", 256, 256},
+                                                                  {"button_green", 256, 112},
+                                                                  {"round_button_pink", 128, 128},
+                                                                  {"coin", 128, 128},
+                                                                  {"hand", 128, 160},
+                                                                  {"speedometer", 256, 256},
+                                                                  {"needle", 256, 256},
+                                                                  {"background5", 360, 640},
+                                                                  {"spinner29", 160, 160},
+                                                                  {"icon_play", 128, 128},
+                                                                  {"vignette", 180, 320}};
     for (const auto& [name, w, h] : sizes) {
         ImagePtr image = assets::texture(name);
         EXPECT_EQ(image->width, w) << name;
@@ -263,7 +277,8 @@ TEST(Textures, AnUnknownNameGivesMagentaAndAWarning) {
 }
 
 TEST(Textures, GeneratedTheSameEveryTime) {
-    for (const char* name : {"background2", "spinner17", "icon_lock", "coin", "speedometer", "hand"}) {
+    for (const char* name :
+         {"background2", "spinner17", "icon_lock", "coin", "speedometer", "hand"}) {
         ImagePtr a = assets::generateTexture(name), b = assets::generateTexture(name);
         ASSERT_TRUE(a && b) << name;
         EXPECT_NE(a->id, b->id) << name;
@@ -275,10 +290,10 @@ TEST(Textures, GeneratedTheSameEveryTime) {
 
 TEST(Sounds, EveryClipHasItsNameALengthInRangeAndNoClipping) {
     const std::map<std::string, std::pair<float, float>> lengths = {
-        {"Button", {0.05f, 0.3f}},      {"RestBtn", {0.05f, 0.3f}},   {"Swipe", {0.2f, 0.6f}},
-        {"CoinEffect", {0.3f, 1.2f}},   {"Result", {1.2f, 2.0f}},     {"MoneyCoinBtn", {0.2f, 1.0f}},
-        {"BestScore", {1.6f, 2.6f}},    {"CoinScore1", {0.1f, 0.8f}}, {"CoinScore2", {0.1f, 0.8f}},
-        {"CoinDeduct", {0.3f, 1.2f}},   {"Unlock", {0.7f, 1.4f}},     {"BG", {30.0f, 60.0f}}};
+        {"Button", {0.05f, 0.3f}},    {"RestBtn", {0.05f, 0.3f}},   {"Swipe", {0.2f, 0.6f}},
+        {"CoinEffect", {0.3f, 1.2f}}, {"Result", {1.2f, 2.0f}},     {"MoneyCoinBtn", {0.2f, 1.0f}},
+        {"BestScore", {1.6f, 2.6f}},  {"CoinScore1", {0.1f, 0.8f}}, {"CoinScore2", {0.1f, 0.8f}},
+        {"CoinDeduct", {0.3f, 1.2f}}, {"Unlock", {0.7f, 1.4f}},     {"BG", {30.0f, 60.0f}}};
     EXPECT_EQ(assets::clipNames().size(), 12 + lengths.size());
     for (const std::string& name : assets::clipNames()) {
         AudioClipPtr c = assets::clip(name);
@@ -303,12 +318,14 @@ TEST(Sounds, TheMusicLoopsWithoutASeam) {
     const auto& s = assets::clip("BG")->samples;
     // Going from the last sample back to the first is no bigger a step than the music makes.
     int largest = 0;
-    for (std::size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::abs(s[i] - s[i - 1]));
+    for (std::size_t i = 1; i < s.size(); ++i)
+        largest = std::max(largest, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(int(s.front()) - int(s.back())), largest);
     // It is music, not near-silence: its level stays up over the whole loop.
     for (int second = 0; second < 30; ++second) {
         double sum = 0;
-        for (int i = 0; i < 44100; ++i) sum += double(s[second * 44100 + i]) * s[second * 44100 + i];
+        for (int i = 0; i < 44100; ++i)
+            sum += double(s[second * 44100 + i]) * s[second * 44100 + i];
         EXPECT_GT(std::sqrt(sum / 44100), 1000) << "second " << second;
     }
 }
@@ -321,7 +338,8 @@ TEST(Sounds, TheTwelveClicksAreDistinct) {
             const auto &x = clicks[a]->samples, &y = clicks[b]->samples;
             std::size_t n = std::min(x.size(), y.size());
             double xy = 0, xx = 0, yy = 0;
-            for (std::size_t i = 0; i < n; ++i) xy += double(x[i]) * y[i], xx += double(x[i]) * x[i], yy += double(y[i]) * y[i];
+            for (std::size_t i = 0; i < n; ++i)
+                xy += double(x[i]) * y[i], xx += double(x[i]) * x[i], yy += double(y[i]) * y[i];
             EXPECT_LT(std::fabs(xy) / std::sqrt(xx * yy), 0.9) << "click" << a << " and click" << b;
         }
     }
@@ -342,7 +360,8 @@ TEST(Sounds, AnUnknownNameGivesAShortSilentClipOfThatNameAndAWarning) {
     EXPECT_TRUE(loggedWarning("NoSuchSound"));
     EXPECT_EQ(c->name, "NoSuchSound");
     EXPECT_GT(c->samples.size(), 0u);
-    EXPECT_TRUE(std::all_of(c->samples.begin(), c->samples.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(c->samples.begin(), c->samples.end(), [](std::int16_t s) { return s == 0; }));
     EXPECT_EQ(assets::generateClip("NoSuchSound"), nullptr);
 }
 
