@@ -23,7 +23,7 @@ enum class LobeShape : int {
     Teardrop,  // a disc drawn out into a point, outward
     Blade,     // a disc with a tail swept back against the turn
     Ring,      // a thin band of body around a large weight, on a slim arm
-    StarTip,   // a disc with a sharp spike outward
+    StarTip,   // a crown of points (one point on crowded spinners)
     Gem,       // a diamond (rounded square turned 45 degrees)
     Petal,     // a long ellipse along the arm
 };
