@@ -18,7 +18,9 @@
 #include "platform/Store.h"
 #include "platform/UI.h"
 #include "play/gamePlayHandler.h"
+#include "platform/Audio.h"
 #include "screens/BonusSpinnerPop.h"
+#include "screens/ResultPage.h"
 #include "screens/upgradePage.h"
 #include "spinner/spinCheck.h"
 #include "store/StoreManager.h"
@@ -52,7 +54,9 @@ public:
             act();
             Vec3 before = spinnerRotationIfFrozen();
             bool frozenBefore = popupOpen();
+            Before seen = look();
             e.step();
+            account(seen);
             std::string breach = check(before, frozenBefore);
             if (!breach.empty()) {
                 std::ostringstream s;
@@ -96,36 +100,59 @@ private:
     }
 
     void tapSomething() {
-        std::vector<std::pair<std::string, HitArea*>> buttons;
+        std::vector<HitArea*> buttons;
         for (auto& name : Registry::names()) {
             GameObject* o = Registry::find(name);
             if (!o || !o->activeInHierarchy()) continue;
-            if (auto* h = o->getComponent<HitArea>(); h && h->interactable) buttons.push_back({name, h});
+            if (auto* h = o->getComponent<HitArea>(); h && h->interactable) buttons.push_back(h);
         }
         if (buttons.empty()) return;
-        HitArea* button = buttons[pick(int(buttons.size()))].second;
-        // A button can be known under several names (its field and its handlers); what it does
-        // is told by the handlers bound to its click.
-        for (auto& handler : button->click.handlers()) account(handler.name);
-        game_->engine().tap(*button);
+        game_->engine().tap(*buttons[pick(int(buttons.size()))]);
         ++taps_;
     }
 
-    // What a tap will do to the wallet, from what the player can see before pressing.
-    void account(const std::string& name) {
-        Engine& e = game_->engine();
-        if (name == "ResultPage.collect" && spinCheck::Instance) {
-            if (spinCheck::Instance->spinsCountValue > 0)
-                pendingAwards_.push_back(spinCheck::Instance->spinsCountValue);
-        } else if (name == "ResultPage.watchVideoToEarnCoins" || name == "upgradePage.watchVideoClick") {
-            float v = Prefs::getFloat("VideoCoins", 1000);
-            expected_ += std::int64_t(v);
-        } else if (name.rfind("spinnerUnlockCheck[", 0) == 0 &&
-                   name.find("].buySpinner") != std::string::npos && gamePlayHandler::Instance) {
-            int k = std::atoi(name.c_str() + std::string("spinnerUnlockCheck[").size());
+    // What the player can see before a frame, to tell afterwards what the frame paid or spent.
+    struct Before {
+        bool resultShown = false;
+        bool shopOpen = false;
+        int spins = 0;
+        float videoCoins = 1000;
+        std::vector<bool> owned;
+        std::string scene;
+    };
+    Before look() const {
+        Before b;
+        b.scene = game_->engine().sceneName();
+        if (!inGame()) return b;
+        b.resultShown = ResultPage::Instance && ResultPage::Instance->gameObject().activeInHierarchy();
+        b.shopOpen = upgradePage::Instance && upgradePage::Instance->gameObject().activeInHierarchy();
+        b.spins = spinCheck::Instance->spinsCountValue;
+        b.videoCoins = Prefs::getFloat("VideoCoins", 1000);
+        if (gamePlayHandler::Instance)
+            for (std::size_t k = 1; k <= gamePlayHandler::Instance->spinnerPrices.size(); ++k)
+                b.owned.push_back(k == 1 || Prefs::getString("s" + std::to_string(k), "false") == "true");
+        return b;
+    }
+
+    // A collect hides the result page with the coin sound and awards the throw's spins later; any
+    // other coin sound is a video bonus, paid at once; a spinner newly owned while the shop is open
+    // was bought.
+    void account(const Before& b) {
+        int coinSounds = 0;
+        for (auto& s : takeSoundStarts())
+            if (s.clip == "MoneyCoinBtn") ++coinSounds;
+        if (!inGame() || game_->engine().sceneName() != b.scene) return;
+        bool resultNow = ResultPage::Instance && ResultPage::Instance->gameObject().activeInHierarchy();
+        if (b.resultShown && !resultNow && coinSounds > 0) {
+            if (b.spins > 0) pendingAwards_.push_back(b.spins);
+            --coinSounds;
+        }
+        expected_ += std::int64_t(coinSounds) * std::int64_t(b.videoCoins);
+        if (b.shopOpen && gamePlayHandler::Instance) {
             auto& prices = gamePlayHandler::Instance->spinnerPrices;
-            if (k >= 1 && k <= int(prices.size()) && storedCoins(e) >= prices[k - 1])
-                expected_ -= prices[k - 1];
+            for (std::size_t k = 2; k <= b.owned.size(); ++k)
+                if (!b.owned[k - 1] && Prefs::getString("s" + std::to_string(k), "false") == "true")
+                    expected_ -= prices[k - 1];
         }
     }
 
