@@ -225,8 +225,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     gAlive = true;
     impl->options = options;
 
+    // Offscreen software drawing needs no GL at all: SDL's dummy driver gives it a framebuffer
+    // without loading the GL driver stack (tens of megabytes of resident code).
     if (options.offscreen)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                    options.renderer == SdlOptions::Renderer::Software ? "dummy" : "offscreen");
     else
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // A renderer picked by name has batching off unless asked; we never touch GL ourselves.
