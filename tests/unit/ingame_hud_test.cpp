@@ -2,7 +2,9 @@
 // speed when released. (In play the buttons are away while a thrown spinner coasts; the test
 // gives the resting spinner its momentum directly.)
 #include "ingame_fixture.h"
+#include "play/camera3DMovement.h"
 #include "play/gamePlayHandler.h"
+#include "platform/UI.h"
 #include "spinner/spinCheck.h"
 
 namespace {
@@ -40,6 +42,33 @@ TEST_F(HudButtons, HeldButtonFreezesTheSpinnerAndReleaseResumesAtTheSameSpeed) {
         EXPECT_FLOAT_EQ(sc->offsetValue, momentum * 0.99f) << name;
         EXPECT_NE(spinner->transform().eulerAngles().z, z) << name;
     }
+}
+
+// The camera drag turns the shown spinner in or out of 3D mode and logs each frame of the drag;
+// the play area's ObjectRotate turns it only in 3D mode.
+TEST_F(HudButtons, DragComponentsTurnTheShownSpinner) {
+    start([](StoreBackend& s) {
+        s.set("showHelp1", std::string("true"));
+        s.set("showHelp2", std::string("true"));
+    });
+    GameObject* pad = GameObject::create("pad", named("gamePlayHandler.canvasObj"));
+    pad->transform().setLocalPosition({0, -600, 0});
+    pad->addComponent<HitArea>().size = {200, 60};
+    pad->addComponent<camera3DMovement>();
+    GameObject* spinner = spinCheck::Instance->fidgets[0].get();
+    engine().pointerDown(360, 40);
+    steps(1);
+    Log::take();
+    for (int i = 1; i <= 3; ++i) {
+        engine().pointerMove(360, 40 + 5.0f * i);  // Mouse Y 0.5 a frame: 5 degrees about x
+        steps(1);
+    }
+    int drags = 0;
+    for (auto& l : Log::take()) drags += l.text == "onmouseDrag";
+    EXPECT_EQ(drags, 3);
+    EXPECT_NEAR(spinner->transform().eulerAngles().x, 15, 1e-3);
+    engine().pointerUp();
+    steps(1);
 }
 
 }  // namespace
