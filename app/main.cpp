@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Options.h"
+#include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
 #if TWIRL_HAVE_SDL
@@ -66,6 +67,8 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    if (!options->script.empty()) return runScript(*options, std::cout, std::cerr);
-    return play(*options);
+    assets::warmUp();  // overlaps asset generation with start-up and the first scene's build
+    int status = options->script.empty() ? play(*options) : runScript(*options, std::cout, std::cerr);
+    assets::stopWarmUp();
+    return status;
 }

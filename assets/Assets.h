@@ -138,3 +138,12 @@ AudioClipPtr generateClip(std::string_view name);
 MeshPtr generateSpinnerMesh(int slot);
 
 }  // namespace assets
+
+namespace assets {
+// Starts making every asset on a worker thread, so that the first scene finds most of them made
+// (its own requests wait for an entry the worker is making, or make it themselves). Output is the
+// same as without it. The worker stops at exit.
+void warmUp();
+// Stops the worker and waits for it (before exit, while the caches still exist).
+void stopWarmUp();
+}  // namespace assets

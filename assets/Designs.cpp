@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "assets/Internal.h"
@@ -255,11 +256,19 @@ float SpinnerShape::operator()(float x, float y) const {
     return v;
 }
 
+void layOut(int slot, SpinnerLayout& l);
+
 const SpinnerLayout& spinnerLayout(int slot) {
+    // Made once per slot; meshes and pictures of one slot may be made on two threads at once.
     static std::array<SpinnerLayout, kSpinnerCount> layouts;
+    static std::array<std::once_flag, kSpinnerCount> made;
     slot = clampSlot(slot);
     SpinnerLayout& l = layouts[slot];
-    if (!l.outline.empty()) return l;
+    std::call_once(made[slot], [&] { layOut(slot, l); });
+    return l;
+}
+
+void layOut(int slot, SpinnerLayout& l) {
     const SpinnerDesign& s = table()[slot];
     int n = s.lobes;
     int samples = 2 * n * ((48 + n - 1) / n);
@@ -279,7 +288,6 @@ const SpinnerLayout& spinnerLayout(int slot) {
         float th = 1.5707963f + 6.2831853f * float(i) / float(n);
         l.centres.push_back({d * std::cos(th), d * std::sin(th)});
     }
-    return l;
 }
 
 }  // namespace detail

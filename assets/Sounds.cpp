@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "assets/Cache.h"
 #include "assets/Internal.h"
 #include "assets/Synth.h"
 #include "platform/Log.h"
@@ -324,19 +325,18 @@ const std::vector<std::string>& clipNames() {
 AudioClipPtr generateClip(std::string_view name) { return make(name); }
 
 AudioClipPtr clip(std::string_view name) {
-    static std::map<std::string, AudioClipPtr, std::less<>> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    AudioClipPtr c = make(name);
-    if (!c) {
-        Log::warning("assets: no sound named \"" + std::string(name) + "\"");
-        auto quiet = std::make_shared<AudioClip>();
-        quiet->name = std::string(name);
-        quiet->samples.assign(std::size_t(samplesFor(0.01f)), 0);
-        c = quiet;
-    }
-    cache.emplace(std::string(name), c);
-    return c;
+    static detail::SharedCache<AudioClipPtr> cache;
+    return cache.get(name, [&] {
+        AudioClipPtr c = make(name);
+        if (!c) {
+            Log::warning("assets: no sound named \"" + std::string(name) + "\"");
+            auto quiet = std::make_shared<AudioClip>();
+            quiet->name = std::string(name);
+            quiet->samples.assign(std::size_t(samplesFor(0.01f)), 0);
+            c = quiet;
+        }
+        return c;
+    });
 }
 
 }  // namespace assets

@@ -15,6 +15,7 @@
 #include <string>
 #include <tuple>
 
+#include "assets/Cache.h"
 #include "assets/Internal.h"
 #include "platform/Log.h"
 
@@ -576,10 +577,9 @@ MeshPtr generateSpinnerMesh(int slot) {
 }
 
 MeshPtr spinnerMesh(int slot) {
-    static std::array<MeshPtr, kSpinnerCount> cache;
+    static detail::SharedCache<MeshPtr> cache;
     slot = detail::clampSlot(slot);
-    if (!cache[slot]) cache[slot] = generateSpinnerMesh(slot);
-    return cache[slot];
+    return cache.get(std::to_string(slot), [&] { return generateSpinnerMesh(slot); });
 }
 
 MeshPtr discMesh(float radius, float thickness, Color color, int segments) {
@@ -621,9 +621,14 @@ MeshPtr boxMesh(Vec3 size, Color color) {
     return std::make_shared<Mesh>(std::move(b.mesh));
 }
 
+MeshPtr makeCoinMesh();
+
 MeshPtr coinMesh() {
-    static MeshPtr cached;
-    if (cached) return cached;
+    static const MeshPtr cached = makeCoinMesh();
+    return cached;
+}
+
+MeshPtr makeCoinMesh() {
     const Color gold{1.0f, 0.78f, 0.25f}, deep{0.82f, 0.55f, 0.12f}, pale{1.0f, 0.9f, 0.55f};
     const float R = 40, T = 4;
     std::vector<float> angles = evenAngles(36);
@@ -639,8 +644,7 @@ MeshPtr coinMesh() {
     b.append(front.mesh);
     b.mirrorOf(front.mesh);
     b.mesh.name = "coin";
-    cached = std::make_shared<Mesh>(std::move(b.mesh));
-    return cached;
+    return std::make_shared<Mesh>(std::move(b.mesh));
 }
 
 }  // namespace assets

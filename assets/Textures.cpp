@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "assets/Cache.h"
 #include "assets/Internal.h"
 #include "assets/Raster.h"
 #include "platform/Log.h"
@@ -356,16 +357,15 @@ const std::vector<std::string>& textureNames() {
 ImagePtr generateTexture(std::string_view name) { return make(name); }
 
 ImagePtr texture(std::string_view name) {
-    static std::map<std::string, ImagePtr, std::less<>> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
-    ImagePtr image = make(name);
-    if (!image) {
-        Log::warning("assets: no texture named \"" + std::string(name) + "\"");
-        image = solid(std::string(name), 8, 8, {1, 0, 1, 1});
-    }
-    cache.emplace(std::string(name), image);
-    return image;
+    static detail::SharedCache<ImagePtr> cache;
+    return cache.get(name, [&] {
+        ImagePtr image = make(name);
+        if (!image) {
+            Log::warning("assets: no texture named \"" + std::string(name) + "\"");
+            image = solid(std::string(name), 8, 8, {1, 0, 1, 1});
+        }
+        return image;
+    });
 }
 
 // ---- Spinner thumbnails ---------------------------------------------------------------------

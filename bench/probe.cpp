@@ -70,17 +70,23 @@ int main(int argc, char** argv) {
     std::ofstream(splash) << "frames 1\n";
     std::ofstream(ingame) << "start InGame\n";
 
-    std::vector<double> a, b;
-    for (int i = 0; i < 7; ++i) {
-        a.push_back(run(twirl, {"--script", splash, "--render"}, nullptr));
-        b.push_back(run(twirl, {"--script", ingame, "--render"}, nullptr));
+    // With the renderer the game picks (auto) and with SDL's software renderer.
+    for (const char* renderer : {"auto", "software"}) {
+        std::vector<double> a, b;
+        for (int i = 0; i < 7; ++i) {
+            a.push_back(run(twirl, {"--script", splash, "--render", "--renderer", renderer}, nullptr));
+            b.push_back(run(twirl, {"--script", ingame, "--render", "--renderer", renderer}, nullptr));
+        }
+        std::printf("startup_to_splash_frame_ms[%s] %.1f\n", renderer, median(a));
+        std::printf("startup_to_ingame_frame_ms[%s] %.1f\n", renderer, median(b));
+        long rss = 0;
+        run(twirl, {"--script", session, "--render", "--renderer", renderer, "--data-dir", dir + "-data"}, &rss);
+        std::filesystem::remove_all(dir + "-data");
+        std::printf("session_60s_max_rss_mb[%s] %.1f\n", renderer, rss / 1024.0);
     }
-    std::printf("startup_to_splash_frame_ms %.1f\n", median(a));
-    std::printf("startup_to_ingame_frame_ms %.1f\n", median(b));
-
-    long rss = 0;
-    run(twirl, {"--script", session, "--render", "--data-dir", dir + "-data"}, &rss);
-    std::printf("session_60s_max_rss_mb %.1f\n", rss / 1024.0);
+    long headlessRss = 0;
+    run(twirl, {"--script", session, "--data-dir", dir + "-data"}, &headlessRss);
+    std::printf("session_60s_max_rss_mb[headless] %.1f\n", headlessRss / 1024.0);
 
     std::string stripped = dir + "-twirl-stripped";
     pid_t pid = fork();

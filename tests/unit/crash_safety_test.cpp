@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +78,22 @@ std::string readAll(int fd) {
     return out;
 }
 
+std::string readUntilFirstWrite(int fd) {
+    std::string out;
+    char buf[4096];
+    for (int waited = 0; waited < 20000 && out.find('\n') == std::string::npos;) {
+        struct pollfd p {fd, POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) {
+            waited += 50;
+            continue;
+        }
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, std::size_t(n));
+    }
+    return out;
+}
+
 TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
     std::mt19937 rng(20261222);
     fs::path base = fs::temp_directory_path() / ("twirl-crash-" + std::to_string(getpid()));
@@ -90,10 +107,13 @@ TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
         std::ofstream(script) << crashScript(round);
 
         Child child = startGame(script, (dir / "data").string());
-        std::uniform_int_distribution<int> delay(0, 250);
+        // The kill comes at a random moment after the game has begun writing (start-up takes
+        // longer under the sanitizers than the span of the writes).
+        std::string report = readUntilFirstWrite(child.readFd);
+        std::uniform_int_distribution<int> delay(0, 120);
         std::this_thread::sleep_for(std::chrono::milliseconds(delay(rng)));
         kill(child.pid, SIGKILL);
-        std::string report = readAll(child.readFd);
+        report += readAll(child.readFd);
         int status = 0;
         waitpid(child.pid, &status, 0);
         if (WIFSIGNALED(status)) ++killedMidRun;
