@@ -135,6 +135,7 @@ void Engine::finishSceneLoad() {
 // ---- objects -----------------------------------------------------------------------------
 
 GameObject* Engine::createObject(const std::string& name, GameObject* parent) {
+    structureChanged();
     auto o = std::make_unique<GameObject>(name);
     GameObject* raw = o.get();
     if (parent)
@@ -164,6 +165,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
         auto owned = copyTree(src);
         GameObject* o = owned.get();
         o->activeSelf_ = src.activeSelf();
+        structureChanged();
         if (under)
             under->adopt(std::move(owned));
         else
@@ -179,6 +181,7 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
 }
 
 void Engine::markDestroyed(GameObject& o) {
+    structureChanged();
     for (auto& c : o.components_) c->onDestroyed();
     for (auto& ch : o.children_) markDestroyed(*ch);
     o.life_->alive = false;
@@ -199,6 +202,7 @@ void Engine::keepAcrossScenes(GameObject* o) {
 }
 
 std::unique_ptr<GameObject> Engine::takeRoot(GameObject* o) {
+    structureChanged();
     for (auto it = roots_.begin(); it != roots_.end(); ++it)
         if (it->get() == o) {
             auto owned = std::move(*it);
@@ -209,6 +213,7 @@ std::unique_ptr<GameObject> Engine::takeRoot(GameObject* o) {
 }
 
 void Engine::addRoot(std::unique_ptr<GameObject> o) {
+    structureChanged();
     o->parent_ = nullptr;
     roots_.push_back(std::move(o));
 }
@@ -322,16 +327,34 @@ void Engine::runRoutines() {
 
 // ---- frame -------------------------------------------------------------------------------
 
-void Engine::collectComponents(GameObject& o, std::vector<Component*>& out) {
+void Engine::collectComponents(GameObject& o) {
     if (!o.activeSelf_ || o.destroyed()) return;
-    for (auto& c : o.components_) out.push_back(c.get());
-    for (auto& ch : o.children_) collectComponents(*ch, out);
+    for (auto& c : o.components_) {
+        Component* comp = c.get();
+        components_.push_back(comp);
+        if (auto* h = dynamic_cast<HitArea*>(comp)) hitAreas_.push_back(h);
+        if (auto* col = dynamic_cast<Collider2D*>(comp)) colliders_.push_back(col);
+    }
+    for (auto& ch : o.children_) collectComponents(*ch);
 }
 
+void Engine::refreshLists() {
+    if (listsVersion_ == structureVersion_) return;
+    components_.clear();
+    hitAreas_.clear();
+    colliders_.clear();
+    for (auto& r : roots_) collectComponents(*r);
+    listsVersion_ = structureVersion_;
+}
+
+// The lists are snapshots: what a step changes takes effect in the next step (raw pointers stay
+// valid within the frame, since destroyed objects are freed only at its end).
 void Engine::runFirstFrames() {
-    scratch_.clear();
-    for (auto& r : roots_) collectComponents(*r, scratch_);
-    for (Component* c : scratch_) {
+    refreshLists();
+    std::vector<Component*> pending;
+    for (Component* c : components_)
+        if (!c->firstFrameDone_) pending.push_back(c);
+    for (Component* c : pending) {
         if (c->firstFrameDone_ || !c->shown_) continue;
         if (c->owner_->destroyed() || !c->owner_->activeInHierarchy()) continue;
         c->firstFrameDone_ = true;
@@ -340,9 +363,9 @@ void Engine::runFirstFrames() {
 }
 
 void Engine::runFrames() {
-    scratch_.clear();
-    for (auto& r : roots_) collectComponents(*r, scratch_);
-    for (Component* c : scratch_) {
+    refreshLists();
+    frameSnapshot_ = components_;
+    for (Component* c : frameSnapshot_) {
         if (!c->firstFrameDone_ || !c->shown_) continue;
         if (c->owner_->destroyed() || !c->owner_->activeInHierarchy()) continue;
         c->onFrame();
@@ -396,17 +419,15 @@ static bool claimedAsDrag(const HitArea& pressed, float travel) {
 }
 
 HitArea* Engine::hitTest(Vec2 screen) {
+    refreshLists();
     Vec2 world = screenToWorld(screen);
-    HitArea* found = nullptr;
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-        if (!o.activeSelf() || o.destroyed()) return;
-        for (auto& c : o.components())
-            if (auto* h = dynamic_cast<HitArea*>(c.get()))
-                if (h->interactable && h->contains(world)) found = h;
-        for (auto& ch : o.children()) visit(*ch);
-    };
-    for (auto& r : roots_) visit(*r);
-    return found;
+    // The last in drawing order is the topmost.
+    for (auto it = hitAreas_.rbegin(); it != hitAreas_.rend(); ++it) {
+        HitArea* h = *it;
+        if (h->gameObject().destroyed() || !h->gameObject().activeInHierarchy()) continue;
+        if (h->interactable && h->contains(world)) return h;
+    }
+    return nullptr;
 }
 
 void Engine::processPointer() {
@@ -477,21 +498,25 @@ void Engine::processPointer() {
 // ---- triggers ----------------------------------------------------------------------------
 
 void Engine::runTriggers() {
-    std::vector<Collider2D*> colliders;
-    std::function<void(GameObject&)> visit = [&](GameObject& o) {
-        if (!o.activeSelf() || o.destroyed()) return;
-        for (auto& c : o.components())
-            if (auto* col = dynamic_cast<Collider2D*>(c.get())) colliders.push_back(col);
-        for (auto& ch : o.children()) visit(*ch);
-    };
-    for (auto& r : roots_) visit(*r);
+    refreshLists();
+    // Each collider's shape in the scene, once per frame.
+    std::vector<std::pair<Collider2D*, Collider2D::WorldShape>> shapes;
+    bool anyTrigger = false;
+    for (Collider2D* c : colliders_) {
+        if (c->gameObject().destroyed() || !c->gameObject().activeInHierarchy()) continue;
+        shapes.push_back({c, c->worldShape()});
+        anyTrigger = anyTrigger || c->isTrigger;
+    }
+    if (!anyTrigger && contacts_.empty()) return;
 
     std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> now;
     std::vector<std::pair<Collider2D*, Collider2D*>> entered;
-    for (Collider2D* t : colliders) {
+    for (auto& [t, tShape] : shapes) {
         if (!t->isTrigger) continue;
-        for (Collider2D* c : colliders) {
-            if (c == t || &c->gameObject() == &t->gameObject() || !t->overlaps(*c)) continue;
+        for (auto& [c, cShape] : shapes) {
+            if (c == t || &c->gameObject() == &t->gameObject() ||
+                !Collider2D::overlaps(tShape, cShape))
+                continue;
             bool before = false;
             for (auto& p : contacts_)
                 if (p.first.get() == t && p.second.get() == c) before = true;

@@ -108,6 +108,7 @@ public:
     void activate(GameObject& object);    // object became active: onLoad / onShown
     void deactivate(GameObject& object);  // object stopped being active: onHidden
     void componentAdded(Component& c);
+    void structureChanged() { ++structureVersion_; }
     void scheduleCall(Component& owner, const Component::MethodKey& key, std::function<void()> fn,
                       float delaySeconds);
     void cancelCalls(Component& owner, const Component::MethodKey& key);
@@ -152,7 +153,8 @@ private:
     void runCalls();
     void runRoutines();
     void runTriggers();
-    void collectComponents(GameObject& o, std::vector<Component*>& out);
+    void collectComponents(GameObject& o);
+    void refreshLists();
     HitArea* hitTest(Vec2 p);
     void freeGraveyard();
     void markDestroyed(GameObject& o);
@@ -173,7 +175,14 @@ private:
     long frame_ = 0;
     std::vector<PendingCall> calls_;
     std::vector<PendingCall> runningCalls_;
-    std::vector<Component*> scratch_;
+    // The components of shown subtrees in hierarchy order, and the hit areas and colliders among
+    // them: rebuilt only after the tree or a visibility has changed.
+    std::vector<Component*> components_;
+    std::vector<HitArea*> hitAreas_;
+    std::vector<Collider2D*> colliders_;
+    unsigned long structureVersion_ = 1;
+    unsigned long listsVersion_ = 0;
+    std::vector<Component*> frameSnapshot_;
     std::vector<std::string> linksOpened_;
     std::vector<RunningRoutine> routines_;
 

@@ -120,6 +120,7 @@ void GameObject::setActive(bool active) {
     if (activeSelf_ == active || destroyed()) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    if (Engine::running()) Engine::current().structureChanged();
     bool now = activeInHierarchy();
     if (!Engine::running() || Engine::current().building() || was == now) return;
     if (now)
@@ -134,6 +135,7 @@ GameObject* GameObject::child(int index) const {
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
+    if (Engine::running()) Engine::current().structureChanged();
     c->owner_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -141,6 +143,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 }
 
 std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
+    if (Engine::running()) Engine::current().structureChanged();
     for (auto it = children_.begin(); it != children_.end(); ++it) {
         if (it->get() == child) {
             auto owned = std::move(*it);
@@ -153,6 +156,7 @@ std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
 }
 
 void GameObject::adopt(std::unique_ptr<GameObject> child) {
+    if (Engine::running()) Engine::current().structureChanged();
     child->parent_ = this;
     children_.push_back(std::move(child));
 }

@@ -4,20 +4,7 @@
 #include <cmath>
 
 namespace {
-struct Shape2 {
-    Collider2D::Shape kind;
-    Vec2 centre;
-    float radius;
-    Vec2 half;
-};
-Shape2 worldShape(const Collider2D& c) {
-    const Transform& t = c.transform();
-    Vec3 centre = Vec3(t.localToWorld() * glm::vec4(c.offset.x, c.offset.y, 0, 1));
-    Vec3 s = t.lossyScale();
-    float k = std::max(std::abs(s.x), std::abs(s.y));
-    return {c.shape, {centre.x, centre.y}, c.radius * k,
-            {std::abs(c.size.x * s.x) / 2, std::abs(c.size.y * s.y) / 2}};
-}
+using Shape2 = Collider2D::WorldShape;
 bool circleBox(const Shape2& circle, const Shape2& box) {
     float dx = std::max(std::abs(circle.centre.x - box.centre.x) - box.half.x, 0.0f);
     float dy = std::max(std::abs(circle.centre.y - box.centre.y) - box.half.y, 0.0f);
@@ -25,8 +12,20 @@ bool circleBox(const Shape2& circle, const Shape2& box) {
 }
 }  // namespace
 
+Collider2D::WorldShape Collider2D::worldShape() const {
+    const Transform& t = transform();
+    Vec3 centre = Vec3(t.localToWorld() * glm::vec4(offset.x, offset.y, 0, 1));
+    Vec3 s = t.lossyScale();
+    float k = std::max(std::abs(s.x), std::abs(s.y));
+    return {shape, {centre.x, centre.y}, radius * k,
+            {std::abs(size.x * s.x) / 2, std::abs(size.y * s.y) / 2}};
+}
+
 bool Collider2D::overlaps(const Collider2D& other) const {
-    Shape2 a = worldShape(*this), b = worldShape(other);
+    return overlaps(worldShape(), other.worldShape());
+}
+
+bool Collider2D::overlaps(const WorldShape& a, const WorldShape& b) {
     if (a.kind == Shape::Circle && b.kind == Shape::Circle) {
         Vec2 d = a.centre - b.centre;
         float r = a.radius + b.radius;

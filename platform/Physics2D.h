@@ -13,4 +13,14 @@ public:
     bool isTrigger = false;
 
     bool overlaps(const Collider2D& other) const;
+
+    // The shape placed in the scene, for testing many pairs in one frame.
+    struct WorldShape {
+        Shape kind;
+        Vec2 centre;
+        float radius;
+        Vec2 half;
+    };
+    WorldShape worldShape() const;
+    static bool overlaps(const WorldShape& a, const WorldShape& b);
 };
