@@ -10,6 +10,8 @@ const char* usageText() {
            "  --fullscreen       start in fullscreen (F11 toggles)\n"
            "  --window WxH       window size in pixels (default 450x800)\n"
            "  --renderer NAME    auto, software or gles2 (default auto)\n"
+           "  --supersample N    draw N x N pixels per screen pixel for smooth edges, 1 to 4\n"
+           "                     (default 2 with OpenGL ES, 1 with the software renderer)\n"
            "  --script FILE      play a script headless and print its queries\n"
            "  --render           with --script: draw offscreen so `screenshot` works\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
@@ -71,6 +73,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--first-frame-fd") {
             if (!value(v)) return std::nullopt;
             o.firstFrameFd = std::atoi(v.c_str());
+        } else if (a == "--supersample") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            float f = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end || !(f >= 1 && f <= 4)) {
+                error = "--supersample takes a number from 1 to 4, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.supersample = f;
         } else if (a == "--report-writes") {
             if (!value(o.reportWrites)) return std::nullopt;
         } else {

@@ -85,6 +85,7 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         so.fullscreen = options.fullscreen;
         so.windowWidth = options.windowWidth;
         so.windowHeight = options.windowHeight;
+        so.supersample = options.supersample;
         so.screenshotDir = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) + "/screenshots";
         so.renderer = options.renderer == "software" ? SdlOptions::Renderer::Software
                       : options.renderer == "gles2"  ? SdlOptions::Renderer::OpenGLES2

@@ -17,10 +17,12 @@
 
 namespace {
 
-std::unique_ptr<GameSetup> gameScene(bool render, const std::string& renderer = "auto") {
+std::unique_ptr<GameSetup> gameScene(bool render, const std::string& renderer = "auto",
+                                     float supersample = 0) {
     Options o;
     o.render = render;
     o.renderer = renderer;
+    o.supersample = supersample;
     auto game = std::make_unique<GameSetup>(o, /*headless=*/true);
     if (!game->ok()) return nullptr;
     game->engine().store().set("spinner", std::int32_t(29));  // the fastest spinner
@@ -55,8 +57,8 @@ void game_step(benchmark::State& state) {
 }
 BENCHMARK(game_step)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void drawn(benchmark::State& state, const std::string& renderer, bool bare) {
-    auto game = gameScene(true, renderer);
+void drawn(benchmark::State& state, const std::string& renderer, bool bare, float supersample = 0) {
+    auto game = gameScene(true, renderer, supersample);
     if (!game || !game->platform()) {
         state.SkipWithError("no offscreen renderer");
         return;
@@ -80,6 +82,11 @@ void drawn_frame_auto(benchmark::State& s) { drawn(s, "auto", false); }
 void bare_frame_auto(benchmark::State& s) { drawn(s, "auto", true); }
 void drawn_frame_software(benchmark::State& s) { drawn(s, "software", false); }
 void bare_frame_software(benchmark::State& s) { drawn(s, "software", true); }
+// The renderer the game picks, drawing at the window's own resolution (no supersampling).
+void drawn_frame_auto_x1(benchmark::State& s) { drawn(s, "auto", false, 1); }
+void bare_frame_auto_x1(benchmark::State& s) { drawn(s, "auto", true, 1); }
+BENCHMARK(drawn_frame_auto_x1)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(bare_frame_auto_x1)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(drawn_frame_auto)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(bare_frame_auto)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(drawn_frame_software)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
