@@ -1,5 +1,6 @@
 # The two commands of the README: `make play` and `make test`.
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# At most four jobs: containers often report more processors than they may use.
+JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
 .PHONY: play test deps build-release build-test bench soak fuzz clean
 

@@ -416,9 +416,9 @@ void buildInGameScene() {
     h.help3DText = Ref<Text>(hint->getComponent<Text>());
     kit::name("gamePlayHandler.help3DText", hint);
 
-    // ---- the result page (built below), the popup layer, then the hand on top ----
+    // ---- the result page (built below), the hand over the HUD, then the popup layer: a hint
+    // that a reset shows under a gift or the shop stays behind it ----
     GameObject* resultObj = kit::object("ResultPage", canvas);
-    GameObject* popupLayer = kit::object("Popups", canvas);
 
     GameObject* hand = kit::object("Hand", canvas, {-150, -400, 0});
     // The fingertip (pixel 58, 6 of the picture) is the hand's origin, so it turns about it.
@@ -426,6 +426,7 @@ void buildInGameScene() {
     hand->hide();
     h.HandImg = Ref<GameObject>(hand);
     kit::name("gamePlayHandler.HandImg", hand);
+    GameObject* popupLayer = kit::object("Popups", canvas);
 
     // ---- the flying-coin template, kept under a hidden holder so it never flies itself ----
     GameObject* templates = kit::object("Templates", root);
