@@ -84,8 +84,17 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(dir + "-data");
         std::printf("session_60s_max_rss_mb[%s] %.1f\n", renderer, rss / 1024.0);
     }
+    // Headless: the same session without its screenshots (they need --render).
+    std::string headless = dir + "-headless.twirl";
+    {
+        std::ifstream in(session);
+        std::ofstream out(headless);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("screenshot", 0) != 0) out << line << "\n";
+    }
     long headlessRss = 0;
-    run(twirl, {"--script", session, "--data-dir", dir + "-data"}, &headlessRss);
+    run(twirl, {"--script", headless, "--data-dir", dir + "-data"}, &headlessRss);
+    std::remove(headless.c_str());
     std::printf("session_60s_max_rss_mb[headless] %.1f\n", headlessRss / 1024.0);
 
     std::string stripped = dir + "-twirl-stripped";
