@@ -35,20 +35,6 @@ void putAt(const Ref<GameObject>& o, const Vec3& p) {
     if (o) o->transform().setLocalPosition(p);
 }
 
-// The stored video bonus. The game only ever stores 1000, 1100, ... 1500; anything else found
-// there (an edited or damaged save, or a value of another kind) is replaced by the nearest of
-// those, with a warning, so that the payment can neither overflow nor go negative.
-float storedVideoCoins() {
-    const std::string& key = StoreManager::Video_Coins;
-    float v = Prefs::getFloat(key, 1000);
-    bool otherKind = v == 1000 && Prefs::hasKey(key) && Prefs::getFloat(key, -1) == -1;
-    if (!otherKind && std::isfinite(v) && v >= 1000 && v <= 1500 && std::fmod(v, 100) == 0) return v;
-    float usable = std::isfinite(v) ? std::clamp(std::round(v / 100) * 100, 1000.0f, 1500.0f) : 1000;
-    if (otherKind) usable = 1000;
-    Log::warning("stored " + key + " is not a video bonus; using " + toText(usable));
-    return usable;
-}
-
 void stopTweens(const Ref<GameObject>& o) {
     if (o) tween::stopAll(*o);
 }
@@ -137,7 +123,7 @@ void upgradePage::watchVideoClick() {
     // The bonus is paid before the advert is asked for.
     play(InGameSounds::MoneyCoinBtn);
     Log::info("watched Video reward here..." + toText(1000));
-    float v = storedVideoCoins();
+    float v = StoreManager::GetVideoCoins();
     StoreManager::AddCoins(int(v));
     if (gamePlayHandler::Instance) gamePlayHandler::Instance->displayCoins();
     setText(coinsTxt, toText(StoreManager::GetCoins()));
@@ -151,6 +137,6 @@ void upgradePage::watchVideoClick() {
 void upgradePage::unlockAllSpinsClick() { play(InGameSounds::RestBtn); }
 
 void upgradePage::showVideoCoins() {
-    float v = storedVideoCoins();
+    float v = StoreManager::GetVideoCoins();
     setText(videoEarnCoinsTxt, toText(v / 1000) + (v == 1000 ? ".0 k" : " k"));
 }

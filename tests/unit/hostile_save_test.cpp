@@ -122,7 +122,9 @@ TEST(HostileSaves, EverySceneStartsOnADamagedSaveAndPlaysOn) {
             Log::clear();
         }
         // Where the game reads a value it cannot use, it says so (in whichever scene reads it).
-        if (h.unusable) EXPECT_TRUE(warned) << "no warning names " << describe(h);
+        if (h.unusable) {
+            EXPECT_TRUE(warned) << "no warning names " << describe(h);
+        }
     }
 }
 
