@@ -117,10 +117,12 @@ class OpenAlAudio final : public AudioBackend {
     static void apply(ALuint source, const VoiceParams& params) {
         const float volume =
             std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1;
-        // OpenAL takes no negative pitch (it does not play backwards).
-        const float pitch = std::isfinite(params.pitch) ? std::max(params.pitch, 0.0f) : 1;
-        alSourcef(source, AL_GAIN, params.mute ? 0.0f : volume);
-        alSourcef(source, AL_PITCH, pitch);
+        // OpenAL takes only a pitch above 0 and would keep the old one for 0; a sound at pitch 0
+        // stands still, so it is silent (the clicks of a spinner at rest).
+        const float pitch = std::isfinite(params.pitch) ? params.pitch : 1;
+        const bool still = pitch <= 0;
+        alSourcef(source, AL_GAIN, params.mute || still ? 0.0f : volume);
+        alSourcef(source, AL_PITCH, still ? 0.01f : pitch);
         alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
     }
 
