@@ -28,10 +28,12 @@ namespace {
 
 using Renderer = SdlOptions::Renderer;
 
-std::unique_ptr<SdlPlatform> offscreen(Renderer renderer, std::string* why = nullptr) {
+std::unique_ptr<SdlPlatform> offscreen(Renderer renderer, std::string* why = nullptr,
+                                       float supersample = 0) {
     SdlOptions options;
     options.offscreen = true;
     options.renderer = renderer;
+    options.supersample = supersample;
     std::string error;
     auto platform = SdlPlatform::create(options, error);
     if (why) *why = error;
@@ -303,9 +305,10 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
                              return info.param == Renderer::Software ? "Software" : "OpenGLES2";
                          });
 
-// A slanted edge must come out with in-between shades, not a staircase.
+// A slanted edge must come out with in-between shades, not a staircase. (Supersampling is asked
+// for: on a GL driver that rasterises on the CPU, as here, the default is 1x.)
 TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
-    auto platform = offscreen(Renderer::OpenGLES2);
+    auto platform = offscreen(Renderer::OpenGLES2, nullptr, 2);
     if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
     DrawList list;
     DrawCommand tri;

@@ -25,8 +25,24 @@ bool gAlive = false;  // SDL's video subsystem holds one window setup per proces
 // down 2:1 (four samples a pixel). On the software renderer the pixels are the cost of the frame:
 // a game-like frame measured 2.5 bare frames at 1x and 5.5 at 1.5x, over the budget of 3, so
 // it draws at the window's own resolution (never below the logical screen).
+// A GL driver that rasterises on the CPU (Mesa's llvmpipe, softpipe) pays for every pixel as the
+// software renderer does: 2x there cost 6 bare frames, 1x 2.7, so it draws at 1x too.
 constexpr float kSupersampleGl = 2.0f;
 constexpr float kSupersampleSoftware = 1.0f;
+
+// Whether the renderer's GL driver is a CPU rasteriser, from its GL_RENDERER string.
+bool glRasterisesOnCpu(const std::string& rendererName) {
+    if (rendererName.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString(kGlRenderer);
+    if (!name) return false;
+    std::string n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("SWR") != std::string::npos;
+}
 
 std::string sdlError() {
     const char* e = SDL_GetError();
@@ -331,7 +347,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         Log::error(std::string("no text: SDL_ttf does not start (") + TTF_GetError() + ")");
     impl->imageUp = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
 
-    const bool softwarePath = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    const bool softwarePath =
+        (info.flags & SDL_RENDERER_SOFTWARE) != 0 || glRasterisesOnCpu(impl->rendererName);
     const float supersample = options.supersample > 0 && std::isfinite(options.supersample)
                                   ? std::min(options.supersample, 4.0f)
                               : softwarePath ? kSupersampleSoftware
