@@ -11,7 +11,7 @@ const char* usageText() {
            "  --window WxH       window size in pixels (default 450x800)\n"
            "  --renderer NAME    auto, software or gles2 (default auto)\n"
            "  --supersample N    draw N x N pixels per screen pixel for smooth edges, 1 to 4\n"
-           "                     (default 2 with OpenGL ES, 1 with the software renderer)\n"
+           "                     (default 2 on a GPU, 1 when drawing on the CPU)\n"
            "  --script FILE      play a script headless and print its queries\n"
            "  --render           with --script: draw offscreen so `screenshot` works\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
