@@ -130,7 +130,7 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     struct Tri {
         float depth;
         std::uint32_t i0, i1, i2;
-        float shade, spec;
+        float shade, specular;
     };
     thread_local std::vector<Tri> tris;
     tris.clear();
@@ -145,14 +145,14 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         n /= len;
         Vec3 view = glm::normalize(camera - a);
         if (glm::dot(n, view) <= 0) continue;  // faces away from the viewer
-        float shade = 1, spec = 0;
+        float shade = 1, specular = 0;
         if (lit) {
             float diffuse = std::max(0.0f, glm::dot(n, light));
             shade = 0.38f + 0.62f * diffuse;
             Vec3 h = glm::normalize(light + view);
-            spec = 0.45f * std::pow(std::max(0.0f, glm::dot(n, h)), 28.0f);
+            specular = 0.45f * std::pow(std::max(0.0f, glm::dot(n, h)), 28.0f);
         }
-        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, spec});
+        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, specular});
     }
     std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.depth < y.depth; });
 
@@ -163,8 +163,8 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     for (const Tri& t : tris) {
         for (std::uint32_t i : {t.i0, t.i1, t.i2}) {
             Color vc = hasColors ? mesh->colors[i] : Color::white();
-            Color c{vc.r * mc.r * t.shade + t.spec, vc.g * mc.g * t.shade + t.spec,
-                    vc.b * mc.b * t.shade + t.spec, vc.a * mc.a};
+            Color c{vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
+                    vc.b * mc.b * t.shade + t.specular, vc.a * mc.a};
             Vec2 s = ctx.toScreen(world[i]);
             cmd.vertices.push_back({s.x, s.y, 0, 0, clampColor(c)});
         }
