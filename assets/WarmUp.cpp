@@ -34,8 +34,10 @@ void warmUp() {
         for (int slot = kSpinnerCount - 1; slot >= 0 && !w.stop; --slot) spinnerMesh(slot);
         const auto& clips = clipNames();
         for (auto it = clips.rbegin(); it != clips.rend() && !w.stop; ++it) clip(*it);
+        // The spinner pictures are left to whoever asks: a scene shows one or two of them.
         const auto& textures = textureNames();
-        for (auto it = textures.rbegin(); it != textures.rend() && !w.stop; ++it) texture(*it);
+        for (auto it = textures.rbegin(); it != textures.rend() && !w.stop; ++it)
+            if (it->rfind("spinner", 0) != 0) texture(*it);
         if (!w.stop) coinMesh();
     });
 }
