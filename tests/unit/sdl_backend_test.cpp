@@ -421,7 +421,7 @@ TEST(SystemLinkOpenerTest, UrlIsOneArgumentNeverAShellLine) {
     const char* path = std::getenv("PATH");
     const std::string savedPath = path ? path : "";
     setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
-    const std::string url = "https://play.google.com/store/apps/details?id=a.b&x=$(touch${IFS}" +
+    const std::string url = "https://store.invalid/store/apps/details?id=a.b&x=$(touch${IFS}" +
                             (dir / "pwned").string() + ");'\"`id`";
     Log::clear();
     {
