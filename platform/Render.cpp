@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -104,6 +106,44 @@ void Text::draw(DrawContext& ctx) const {
 
 // ---- MeshRenderer ------------------------------------------------------------------------
 
+namespace {
+// For each edge of each triangle (3 t + e joins corners e and e + 1), the triangle on its other
+// side, found by position (meshes repeat a corner per face), or -1 at an open edge. Made once per
+// mesh, on the main thread that draws.
+const std::vector<int>& neighbours(const MeshPtr& mesh) {
+    struct Entry {
+        std::weak_ptr<const Mesh> mesh;
+        std::vector<int> across;
+    };
+    static std::unordered_map<const Mesh*, Entry> cache;
+    Entry& e = cache[mesh.get()];
+    if (e.mesh.lock() == mesh && !e.across.empty()) return e.across;
+    e.mesh = mesh;
+    const auto& pos = mesh->positions;
+    const auto& idx = mesh->indices;
+    std::unordered_map<std::uint64_t, int> welded;
+    std::vector<int> canon(pos.size());
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        auto q = [](float v) { return std::uint64_t(std::int64_t(std::lround(v * 64)) & 0x1FFFFF); };
+        std::uint64_t key = q(pos[i].x) | q(pos[i].y) << 21 | q(pos[i].z) << 42;
+        canon[i] = welded.emplace(key, int(i)).first->second;
+    }
+    std::unordered_map<std::uint64_t, std::vector<int>> edges;  // both ends -> triangle edges
+    for (std::size_t k = 0; k + 2 < idx.size(); k += 3)
+        for (int c = 0; c < 3; ++c) {
+            std::uint64_t a = std::uint64_t(canon[idx[k + c]]), b = std::uint64_t(canon[idx[k + (c + 1) % 3]]);
+            edges[std::min(a, b) << 32 | std::max(a, b)].push_back(int(k) + c);
+        }
+    e.across.assign(idx.size(), -1);
+    for (auto& [key, sides] : edges)
+        if (sides.size() == 2) {
+            e.across[std::size_t(sides[0])] = sides[1] / 3;
+            e.across[std::size_t(sides[1])] = sides[0] / 3;
+        }
+    return e.across;
+}
+}  // namespace
+
 void MeshRenderer::draw(DrawContext& ctx) const {
     if (!mesh || mesh->indices.empty()) return;
     Color mc = material.drawColor();
@@ -131,10 +171,13 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         float depth;
         std::uint32_t i0, i1, i2;
         float shade, specular;
+        std::uint32_t first;  // its place in the index list
     };
     thread_local std::vector<Tri> tris;
+    thread_local std::vector<char> front;
     tris.clear();
     const auto& idx = mesh->indices;
+    front.assign(idx.size() / 3, 0);
     for (std::size_t k = 0; k + 2 < idx.size(); k += 3) {
         const Vec3& a = world[idx[k]];
         const Vec3& b = world[idx[k + 1]];
@@ -152,7 +195,9 @@ void MeshRenderer::draw(DrawContext& ctx) const {
             Vec3 h = glm::normalize(light + view);
             specular = 0.45f * std::pow(std::max(0.0f, glm::dot(n, h)), 28.0f);
         }
-        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, specular});
+        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, specular,
+                        std::uint32_t(k)});
+        front[k / 3] = 1;
     }
     std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.depth < y.depth; });
 
@@ -160,13 +205,48 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     cmd.blend = blend;
     cmd.vertices.reserve(tris.size() * 3);
     const bool hasColors = mesh->colors.size() == pos.size();
-    for (const Tri& t : tris) {
+    auto shaded = [&](std::uint32_t i, const Tri& t) {
+        Color vc = hasColors ? mesh->colors[i] : Color::white();
+        return clampColor({vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
+                           vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
+    };
+    for (const Tri& t : tris)
         for (std::uint32_t i : {t.i0, t.i1, t.i2}) {
-            Color vc = hasColors ? mesh->colors[i] : Color::white();
-            Color c{vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
-                    vc.b * mc.b * t.shade + t.specular, vc.a * mc.a};
             Vec2 s = ctx.toScreen(world[i]);
-            cmd.vertices.push_back({s.x, s.y, 0, 0, clampColor(c)});
+            cmd.vertices.push_back({s.x, s.y, 0, 0, shaded(i, t)});
+        }
+
+    // Smooth outline: along every edge where the visible surface ends (the outline, and where
+    // it folds away), a pixel-wide band fades from the edge's colour to clear, so the shape is
+    // anti-aliased at any supersampling.
+    if (blend == BlendMode::Alpha) {
+        const std::vector<int>& across = neighbours(mesh);
+        constexpr float kFeather = 1.0f;
+        for (const Tri& t : tris) {
+            const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
+            for (int e = 0; e < 3; ++e) {
+                int other = across[t.first + std::size_t(e)];
+                if (other >= 0 && front[std::size_t(other)]) continue;
+                Vec2 a = ctx.toScreen(world[corner[e]]);
+                Vec2 b = ctx.toScreen(world[corner[(e + 1) % 3]]);
+                Vec2 c = ctx.toScreen(world[corner[(e + 2) % 3]]);
+                Vec2 d = b - a;
+                float len = glm::length(d);
+                if (len < 1e-4f) continue;
+                Vec2 n(-d.y / len, d.x / len);
+                if (glm::dot(n, c - a) > 0) n = -n;  // away from the triangle
+                Color ca = shaded(corner[e], t), cb = shaded(corner[(e + 1) % 3], t);
+                Color fa = ca, fb = cb;
+                fa.a = 0;
+                fb.a = 0;
+                Vec2 a2 = a + n * kFeather, b2 = b + n * kFeather;
+                cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
+                cmd.vertices.push_back({b.x, b.y, 0, 0, cb});
+                cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
+                cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
+                cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
+                cmd.vertices.push_back({a2.x, a2.y, 0, 0, fa});
+            }
         }
     }
     if (!cmd.vertices.empty()) ctx.list.commands.push_back(std::move(cmd));
