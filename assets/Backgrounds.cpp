@@ -230,7 +230,17 @@ ImagePtr makeBackground(std::string_view view) {
         if (name != "background" + std::to_string(i)) continue;
         Canvas cv(W, H);
         painters[i](cv);
-        return cv.toImage(name);
+        // The soft dark vignette of every scene is part of the picture: a layer over the whole
+        // screen would cost a screen of blending each frame.
+        auto image = std::make_shared<Image>(*cv.toImage(name));
+        for (int y = 0; y < image->height; ++y)
+            for (int x = 0; x < image->width; ++x) {
+                float dx = (x + 0.5f - W / 2.0f) / (W / 2.0f), dy = (y + 0.5f - H / 2.0f) / (H / 2.0f);
+                float dark = 0.8f * 0.85f * smoothstep(0.55f, 1.3f, std::sqrt(dx * dx + dy * dy));
+                std::uint8_t* p = image->pixel(x, y);
+                for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(std::lround(p[c] * (1 - dark)));
+            }
+        return image;
     }
     return nullptr;
 }

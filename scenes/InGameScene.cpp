@@ -285,7 +285,7 @@ void buildInGameScene() {
     GameObject* root = kit::object("InGame", nullptr);
     GameObject* canvas = kit::object("Canvas", root);
 
-    // ---- backgrounds, back to front: the chosen picture, then a soft vignette ----
+    // ---- backgrounds: the chosen picture (its vignette is part of it) ----
     GameObject* backgrounds = kit::object("Backgrounds", canvas);
     std::vector<Ref<GameObject>> backGroundImgs;
     for (int i = 0; i < kBackgrounds; ++i) {
@@ -295,7 +295,6 @@ void buildInGameScene() {
         backGroundImgs.push_back(Ref<GameObject>(bg));
         kit::name("gamePlayHandler.backGroundImgs[" + std::to_string(i) + "]", bg);
     }
-    picture("Vignette", backgrounds, {0, 0, 0}, "vignette", {720, 1280}, {1, 1, 1, 0.8f});
     // A slow halo behind the spinner, so even a dark spinner stands out.
     GameObject* halo = picture("StageLight", canvas, kSpinnerCentre, "ring_glow", {520, 520},
                                {0.6f, 0.75f, 1.0f, 0.18f}, BlendMode::Additive);

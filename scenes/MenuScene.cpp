@@ -59,8 +59,6 @@ GameObject* toggle(const std::string& name, GameObject* parent, Vec3 pos, Ref<UI
 void buildMenuScene() {
     GameObject* root = kit::object("Menu", nullptr);
     kit::imageObject("background", root, {0, 0, 0}, assets::texture("background1"), {720, 1280});
-    kit::imageObject("vignette", root, {0, 0, 0}, assets::texture("vignette"), {720, 1280},
-                     {1, 1, 1, 0.7f});
 
     // A spinner turning slowly on a soft glow between the title and the play button.
     kit::imageObject("decoGlow", root, {0, 120, 0}, assets::texture("glow"), {420, 420},

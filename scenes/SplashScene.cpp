@@ -8,8 +8,6 @@
 void buildSplashScene() {
     GameObject* root = kit::object("Splash", nullptr);
     kit::imageObject("background", root, {0, 0, 0}, assets::texture("background3"), {720, 1280});
-    kit::imageObject("vignette", root, {0, 0, 0}, assets::texture("vignette"), {720, 1280},
-                     {1, 1, 1, 0.8f});
 
     // The spinner: a soft glow behind it, the flat picture of the first spinner turning.
     kit::imageObject("glow", root, {0, 40, 0}, assets::texture("glow"), {560, 560},
