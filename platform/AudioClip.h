@@ -1,5 +1,6 @@
 #pragma once
 // A sound clip: mono 16-bit PCM synthesized by the game's own code.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ struct AudioClip {
         return sampleRate > 0 ? float(samples.size()) / float(sampleRate) : 0.0f;
     }
     static std::uint64_t nextId() {
-        static std::uint64_t counter = 0;
+        static std::atomic<std::uint64_t> counter{0};  // assets are made on two threads
         return ++counter;
     }
 };

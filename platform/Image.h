@@ -1,5 +1,6 @@
 #pragma once
 // An RGBA8 picture in memory: every texture of the game is generated into one of these.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ struct Image {
     }
 
     static std::uint64_t nextId() {
-        static std::uint64_t counter = 0;
+        static std::atomic<std::uint64_t> counter{0};  // assets are made on two threads
         return ++counter;
     }
 };
