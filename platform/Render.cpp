@@ -210,43 +210,42 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         return clampColor({vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
                            vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
     };
-    for (const Tri& t : tris)
-        for (std::uint32_t i : {t.i0, t.i1, t.i2}) {
-            Vec2 s = ctx.toScreen(world[i]);
-            cmd.vertices.push_back({s.x, s.y, 0, 0, shaded(i, t)});
-        }
-
     // Smooth outline: along every edge where the visible surface ends (the outline, and where
     // it folds away), a pixel-wide band fades from the edge's colour to clear, so the shape is
-    // anti-aliased at any supersampling.
-    if (blend == BlendMode::Alpha) {
-        const std::vector<int>& across = neighbours(mesh);
-        constexpr float kFeather = 1.0f;
-        for (const Tri& t : tris) {
-            const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
-            for (int e = 0; e < 3; ++e) {
-                int other = across[t.first + std::size_t(e)];
-                if (other >= 0 && front[std::size_t(other)]) continue;
-                Vec2 a = ctx.toScreen(world[corner[e]]);
-                Vec2 b = ctx.toScreen(world[corner[(e + 1) % 3]]);
-                Vec2 c = ctx.toScreen(world[corner[(e + 2) % 3]]);
-                Vec2 d = b - a;
-                float len = glm::length(d);
-                if (len < 1e-4f) continue;
-                Vec2 n(-d.y / len, d.x / len);
-                if (glm::dot(n, c - a) > 0) n = -n;  // away from the triangle
-                Color ca = shaded(corner[e], t), cb = shaded(corner[(e + 1) % 3], t);
-                Color fa = ca, fb = cb;
-                fa.a = 0;
-                fb.a = 0;
-                Vec2 a2 = a + n * kFeather, b2 = b + n * kFeather;
-                cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
-                cmd.vertices.push_back({b.x, b.y, 0, 0, cb});
-                cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
-                cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
-                cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
-                cmd.vertices.push_back({a2.x, a2.y, 0, 0, fa});
-            }
+    // anti-aliased at any supersampling. Each band follows its triangle in the back-to-front
+    // order, so nearer surfaces still cover it.
+    const bool feather = blend == BlendMode::Alpha;
+    const std::vector<int>* across = feather ? &neighbours(mesh) : nullptr;
+    constexpr float kFeather = 1.0f;
+    for (const Tri& t : tris) {
+        const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
+        Vec2 screen[3];
+        Color colour[3];
+        for (int c = 0; c < 3; ++c) {
+            screen[c] = ctx.toScreen(world[corner[c]]);
+            colour[c] = shaded(corner[c], t);
+            cmd.vertices.push_back({screen[c].x, screen[c].y, 0, 0, colour[c]});
+        }
+        if (!feather) continue;
+        for (int e = 0; e < 3; ++e) {
+            int other = (*across)[t.first + std::size_t(e)];
+            if (other >= 0 && front[std::size_t(other)]) continue;
+            const Vec2 a = screen[e], b = screen[(e + 1) % 3], c = screen[(e + 2) % 3];
+            Vec2 d = b - a;
+            float len = glm::length(d);
+            if (len < 1e-4f) continue;
+            Vec2 n(-d.y / len, d.x / len);
+            if (glm::dot(n, c - a) > 0) n = -n;  // away from the triangle
+            Color ca = colour[e], cb = colour[(e + 1) % 3], fa = ca, fb = cb;
+            fa.a = 0;
+            fb.a = 0;
+            Vec2 a2 = a + n * kFeather, b2 = b + n * kFeather;
+            cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
+            cmd.vertices.push_back({b.x, b.y, 0, 0, cb});
+            cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
+            cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
+            cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
+            cmd.vertices.push_back({a2.x, a2.y, 0, 0, fa});
         }
     }
     if (!cmd.vertices.empty()) ctx.list.commands.push_back(std::move(cmd));
