@@ -58,6 +58,15 @@ void GameSetup::addScenes(std::function<void(Engine&)> provider) {
     extraScenes().push_back(std::move(provider));
 }
 
+namespace {
+GameSetup::StoreLayer& savedStoreLayer() {
+    static GameSetup::StoreLayer s;
+    return s;
+}
+}  // namespace
+
+void GameSetup::layerSavedStores(StoreLayer layer) { savedStoreLayer() = std::move(layer); }
+
 GameSetup::GameSetup(const Options& options, bool headless) {
     engine_ = std::make_unique<Engine>();
     Log::setEcho(!headless || options.verbose);
@@ -74,6 +83,8 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         store = openProgressStore(defaultDataDir());
     else
         store = std::make_unique<MemoryStore>();
+    if (savedStoreLayer() && (!options.dataDir.empty() || !headless))
+        store = savedStoreLayer()(std::move(store));
     if (!options.reportWrites.empty())
         store = std::make_unique<ReportingStore>(std::move(store), std::atoi(options.reportWrites.c_str()));
     engine_->setStore(std::move(store));

@@ -24,6 +24,10 @@ public:
 
     // Tests add scenes of their own to every run made after this call.
     static void addScenes(std::function<void(Engine&)> provider);
+    // A host puts a layer over the saved progress of every run made after this call (the page
+    // copies each committed change to the browser's storage).
+    using StoreLayer = std::function<std::unique_ptr<StoreBackend>(std::unique_ptr<StoreBackend>)>;
+    static void layerSavedStores(StoreLayer layer);
 
     bool start(const std::string& scene);  // false when there is no such scene
     bool screenshot(const std::string& path);
