@@ -37,9 +37,11 @@ int play(const Options& options) {
                 case InputEvent::Kind::PointerMove: engine.pointerMove(ev.x, ev.y); break;
                 case InputEvent::Kind::PointerUp: engine.pointerUp(); break;
                 case InputEvent::Kind::Quit: quit = true; break;
+                case InputEvent::Kind::Key: engine.keyDown(ev.key); break;
+                case InputEvent::Kind::Wheel: engine.wheel(ev.y); break;
             }
         }
-        if (quit) break;
+        if (quit || engine.quitRequested()) break;
         double now = window.now();
         pending += std::min(now - last, 0.25);  // after a stall, catch up at most a quarter second
         last = now;

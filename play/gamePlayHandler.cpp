@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/AudioClipManager.h"
+#include "menu/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -287,6 +288,22 @@ void gamePlayHandler::hideHelp() {
 }
 
 // ---- 3D mode, the HUD buttons and the background chooser -------------------------------------
+
+bool gamePlayHandler::onBack() {
+    bool chooserShown = false;
+    for (auto& b : bgs) chooserShown = chooserShown || (b && b->activeSelf());
+    if (isOpenBgs && chooserShown) {
+        // As a press of the background button, which closes it.
+        buttonBGBtnDown();
+        buttonBGBtnUp();
+    } else if (spinCheck::Instance && spinCheck::Instance->isCam3DEnabled) {
+        makeCam3DDisable();
+    } else {
+        playSound(InGameSounds::RestBtn);
+        SceneManager::loadSceneAsync(SceneNames::MENU);
+    }
+    return true;
+}
 
 void gamePlayHandler::button3DBtnDown() {
     spinCheck::isOpenAnyPopUp = true;
