@@ -98,14 +98,16 @@ public:
 struct InputEvent {
     enum class Kind { PointerDown, PointerMove, PointerUp, Quit, Key, Wheel } kind;
     float x = 0, y = 0;
+    double time = 0;  // when it was stamped, on the clock of WindowBackend::now()
     Key key = Key::Back;
 };
 
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
-    // Appends the events since the last call. Keys the window handles itself (fullscreen,
-    // screenshot) never reach the game; closing the window gives Quit, Esc and the back key Back.
+    // Appends the events since the last call, each stamped with the time it was pumped. Keys the
+    // window handles itself (fullscreen, screenshot) never reach the game; closing the window
+    // gives Quit, Esc and the back key give Key::Back.
     virtual void poll(std::vector<InputEvent>& out) = 0;
     // Seconds since an arbitrary start, for the fixed-step loop.
     virtual double now() = 0;

@@ -101,6 +101,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     bool pointerDown = false;
     bool fingerPointer = false;
     SDL_FingerID finger = 0;
+    double pumpTime = 0;  // SDL stamps events when it pumps them; so do we
 
     ~Impl() override {
         renderer.reset();  // its textures go before the renderer
@@ -120,7 +121,7 @@ struct SdlPlatform::Impl final : WindowBackend {
         // normalised to the viewport). Outside the screen the pointer stays on its edge.
         x = std::clamp(x, 0.0f, float(kLogicalWidth));
         y = std::clamp(y, 0.0f, float(kLogicalHeight));
-        out.push_back({kind, x, float(kLogicalHeight) - y});
+        out.push_back({kind, x, float(kLogicalHeight) - y, pumpTime});
     }
     bool handleKey(Key key);
     void toggleFullscreen();
@@ -159,6 +160,8 @@ bool SdlPlatform::Impl::handleKey(Key key) {
 }
 
 void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
+    SDL_PumpEvents();
+    pumpTime = now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -171,14 +174,14 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 const bool repeats = key == Key::PageUp || key == Key::PageDown ||
                                      key == Key::Up || key == Key::Down;
                 if (key && (!e.key.repeat || repeats) && !handleKey(*key))
-                    out.push_back({InputEvent::Kind::Key, 0, 0, *key});
+                    out.push_back({InputEvent::Kind::Key, 0, 0, pumpTime, *key});
                 break;
             }
             case SDL_MOUSEWHEEL: {
                 // Touchpads scroll in fractions of a notch; "flipped" wheels report reversed.
                 float y = e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y);
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-                if (y != 0) out.push_back({InputEvent::Kind::Wheel, 0, y});
+                if (y != 0) out.push_back({InputEvent::Kind::Wheel, 0, y, pumpTime});
                 break;
             }
             // Mouse events SDL makes up from fingers are dropped: the finger events carry them.
