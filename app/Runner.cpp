@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/Quit.h"
 #include "app/Setup.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -30,6 +31,8 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> out;
@@ -205,7 +208,14 @@ public:
         }
     }
 
-    void finish() { ensureStarted(); }
+    // The end of the script is the end of the game.
+    void finish() {
+        ensureStarted();
+        game_->quit();
+    }
+    void quit() {
+        if (game_) game_->quit();
+    }
 
 private:
     GameObject* find(const Line& l, const std::string& name) {
@@ -213,7 +223,10 @@ private:
         return Registry::find(name);
     }
     void frames(long n) {
-        for (long i = 0; i < n; ++i) game_->engine().step();
+        for (long i = 0; i < n; ++i) {
+            if (quitSignal()) throw Interrupted{};
+            game_->engine().step();
+        }
     }
     void doSet(const Line& l) {
         const auto& w = l.words;
@@ -290,8 +303,15 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
     }
     Run run(options, out);
     try {
-        for (auto& l : lines) run.exec(l);
+        for (auto& l : lines) {
+            if (quitSignal()) throw Interrupted{};
+            run.exec(l);
+        }
         run.finish();
+    } catch (const Interrupted&) {
+        run.quit();
+        out.flush();
+        return 128 + quitSignal();
     } catch (const ScriptError& e) {
         out.flush();
         if (e.line > 0)

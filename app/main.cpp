@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/Options.h"
+#include "app/Quit.h"
 #include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
@@ -39,7 +40,7 @@ int play(const Options& options) {
                 case InputEvent::Kind::Quit: quit = true; break;
             }
         }
-        if (quit) break;
+        if (quit || quitSignal()) break;
         double now = window.now();
         pending += std::min(now - last, 0.25);  // after a stall, catch up at most a quarter second
         last = now;
@@ -49,6 +50,7 @@ int play(const Options& options) {
         }
         game.draw();
     }
+    game.quit();
     return 0;
 #else
     return 1;
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    catchQuitSignals();  // before SDL starts, which leaves handlers that are already set alone
     assets::warmUp();  // overlaps asset generation with start-up and the first scene's build
     int status = options->script.empty() ? play(*options) : runScript(*options, std::cout, std::cerr);
     assets::stopWarmUp();
