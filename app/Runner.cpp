@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/Quit.h"
 #include "app/Setup.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -34,6 +35,8 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> out;
@@ -239,7 +242,14 @@ public:
         }
     }
 
-    void finish() { ensureStarted(); }
+    // The end of the script is the end of the game.
+    void finish() {
+        ensureStarted();
+        game_->quit();
+    }
+    void quit() {
+        if (game_) game_->quit();
+    }
     // The game asked to end (a back on the menu): the script ends there, as at its end.
     bool quitRequested() const { return game_ && game_->engine().quitRequested(); }
 
@@ -249,7 +259,10 @@ private:
         return Registry::find(name);
     }
     void frames(long n) {
-        for (long i = 0; i < n; ++i) game_->engine().step();
+        for (long i = 0; i < n; ++i) {
+            if (quitSignal()) throw Interrupted{};
+            game_->engine().step();
+        }
     }
     void doSet(const Line& l) {
         const auto& w = l.words;
@@ -327,6 +340,7 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
     Run run(options, out);
     try {
         for (auto& l : lines) {
+            if (quitSignal()) throw Interrupted{};
             run.exec(l);
             if (run.quitRequested()) {
                 out << "quit\n";
@@ -334,6 +348,10 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
             }
         }
         run.finish();
+    } catch (const Interrupted&) {
+        run.quit();
+        out.flush();
+        return 128 + quitSignal();
     } catch (const ScriptError& e) {
         out.flush();
         if (e.line > 0)

@@ -71,8 +71,14 @@ public:
     // Subscribers get the new scene's name after it has loaded; dropped with their owner.
     void onSceneLoaded(Component& owner, std::function<void(const std::string&)> fn);
 
-    // ---- the end of the game: asked for by the game (a back on the menu); the host ends the
-    // run as if the window had been closed ----
+    // ---- the end of the game ----
+    // Subscribers run once when the game quits (whatever the way), while the store is still
+    // open: the place to save what is only held in memory. Dropped with their owner.
+    void onQuit(Component& owner, std::function<void()> fn);
+    void quit();  // runs them; later calls do nothing
+    bool quitting() const { return quit_; }
+    // The game asks to end (a back on the menu); the host then ends the run the way closing the
+    // window does, which calls quit().
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -183,6 +189,8 @@ private:
     int pendingScene_ = -1;
     bool building_ = false;
     std::vector<Subscriber> sceneSubscribers_;
+    std::vector<std::pair<Ref<Component>, std::function<void()>>> quitSubscribers_;
+    bool quit_ = false;
 
     long frame_ = 0;
     std::vector<PendingCall> calls_;
