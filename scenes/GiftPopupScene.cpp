@@ -76,25 +76,15 @@ void buildGiftPopup(InGameParts& parts) {
     GameObject* shareCoin =
         kit::imageObject("coinImgInShare", share, {65, 2, 0}, assets::texture("coin"), {42, 42});
 
-    auto& pop = root->addComponent<BonusSpinnerPop>();
-    pop.spinner2 = spinner2;
-    pop.spinner3 = spinner3;
-    pop.blackBG = backdrop;
-    pop.popup = panel;
-    pop.Buttons = {Ref<HitArea>(&okArea), Ref<HitArea>(&shareArea)};
-    pop.shareTxt = shareLabel->getComponent<Text>();
-    pop.coinImgInShare = shareCoin;
-
-    BonusSpinnerPop* p = &pop;
-    kit::name("BonusSpinnerPop", root);
-    kit::name("BonusSpinnerPop.spinner2", spinner2);
-    kit::name("BonusSpinnerPop.spinner3", spinner3);
-    kit::name("BonusSpinnerPop.blackBG", backdrop);
-    kit::name("BonusSpinnerPop.popup", panel);
-    kit::name("BonusSpinnerPop.Buttons[0]", ok);
-    kit::name("BonusSpinnerPop.Buttons[1]", share);
-    kit::name("BonusSpinnerPop.shareTxt", shareLabel);
-    kit::name("BonusSpinnerPop.coinImgInShare", shareCoin);
-    kit::onClick(okArea, "BonusSpinnerPop.okClick", [p] { p->okClick(); });
-    kit::onClick(shareArea, "BonusSpinnerPop.shareClick", [p] { p->shareClick(); });
+    auto& pop = KIT_COMPONENT(root, BonusSpinnerPop);
+    KIT_WIRE(pop, BonusSpinnerPop::spinner2, spinner2);
+    KIT_WIRE(pop, BonusSpinnerPop::spinner3, spinner3);
+    KIT_WIRE(pop, BonusSpinnerPop::blackBG, backdrop);
+    KIT_WIRE(pop, BonusSpinnerPop::popup, panel);
+    KIT_WIRE_BACK(pop, BonusSpinnerPop::Buttons, ok);
+    KIT_WIRE_BACK(pop, BonusSpinnerPop::Buttons, share);
+    KIT_WIRE(pop, BonusSpinnerPop::shareTxt, shareLabel);
+    KIT_WIRE(pop, BonusSpinnerPop::coinImgInShare, shareCoin);
+    KIT_ON_CLICK(okArea, pop, BonusSpinnerPop::okClick);
+    KIT_ON_CLICK(shareArea, pop, BonusSpinnerPop::shareClick);
 }

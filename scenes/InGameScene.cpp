@@ -134,19 +134,16 @@ void buildTopBar(GameObject* canvas, gamePlayHandler& h) {
     // The coin pill, top left.
     picture("CoinPill", bar, {-205, 585, 0}, "panel_dark", {270, 84}, {1, 1, 1, 0.85f});
     GameObject* coins = text("Coins", bar, {-175, 585, 0}, "0", 40, {180, 60}, kGold, TextAlign::Left);
-    h.coinsTxt = Ref<Text>(coins->getComponent<Text>());
-    kit::name("gamePlayHandler.coinsTxt", coins);
+    KIT_WIRE(h, gamePlayHandler::coinsTxt, coins);
 
     // Spins of this throw, big, with the total under them.
     text("SpinsCaption", bar, {0, 505, 0}, "SPINS", 26, {200, 36}, kSoftInk);
     GameObject* spins = text("Spins", bar, {0, 440, 0}, "0", 104, {360, 110}, kInk);
-    h.spinsTxt = Ref<Text>(spins->getComponent<Text>());
-    kit::name("gamePlayHandler.spinsTxt", spins);
+    KIT_WIRE(h, gamePlayHandler::spinsTxt, spins);
     picture("TotalPill", bar, {0, 362, 0}, "panel_dark", {250, 58}, {1, 1, 1, 0.7f});
     text("TotalCaption", bar, {-50, 362, 0}, "TOTAL", 22, {110, 30}, kSoftInk, TextAlign::Right);
     GameObject* total = text("TotalSpins", bar, {85, 362, 0}, "0", 30, {150, 40}, kInk, TextAlign::Left);
-    h.totalSpinsTxt = Ref<Text>(total->getComponent<Text>());
-    kit::name("gamePlayHandler.totalSpinsTxt", total);
+    KIT_WIRE(h, gamePlayHandler::totalSpinsTxt, total);
 }
 
 // The coin icon is a direct child of the canvas so the flying coins (also its children) land on
@@ -163,8 +160,7 @@ void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
     GameObject* panel = picture("SpeedPanel", canvas, {0, -548, 0}, "panel_dark", {680, 170},
                                 {1, 1, 1, 0.85f});
     GameObject* speed = text("Speed", panel, {-20, 36, 0}, "0 MPH", 44, {360, 56}, kInk, TextAlign::Left);
-    h.speedTxt = Ref<Text>(speed->getComponent<Text>());
-    kit::name("gamePlayHandler.speedTxt", speed);
+    KIT_WIRE(h, gamePlayHandler::speedTxt, speed);
     picture("SpeedIcon", panel, {-250, 36, 0}, "speedometer", {66, 66});
 
     constexpr float kBarScale = 2.6f;
@@ -175,19 +171,16 @@ void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
     auto* fillImg = fill->getComponent<UIImage>();
     fillImg->fillMethod = FillMethod::Horizontal;
     fillImg->setFillAmount(0.05f);
-    h.speedMeterFillerImg = Ref<GameObject>(fill);
-    kit::name("gamePlayHandler.speedMeterFillerImg", fill);
+    KIT_WIRE(h, gamePlayHandler::speedMeterFillerImg, fill);
     GameObject* needle = kit::object("Needle", meter, {170, 0, 0});
     picture("Glow", needle, {0, 0, 0}, "glow", {26, 26}, {1, 0.85f, 0.5f, 0.9f}, BlendMode::Additive);
     picture("Knob", needle, {0, 0, 0}, "circle", {11, 11}, Color::white());
-    h.speedMeterArrowStick = Ref<GameObject>(needle);
-    kit::name("gamePlayHandler.speedMeterArrowStick", needle);
+    KIT_WIRE(h, gamePlayHandler::speedMeterArrowStick, needle);
 
     // Uses left in this throw, at the right end of the panel.
     picture("UsesBadge", panel, {262, 0, 0}, "round_button_blue", {112, 112});
     GameObject* uses = text("UsesLeft", panel, {262, 8, 0}, toText(kSpinLimit), 46, {100, 56}, kInk);
-    h.spinUsesTxt = Ref<Text>(uses->getComponent<Text>());
-    kit::name("gamePlayHandler.spinUsesTxt", uses);
+    KIT_WIRE(h, gamePlayHandler::spinUsesTxt, uses);
     text("UsesCaption", panel, {262, -30, 0}, "LEFT", 18, {100, 26}, kInk);
 }
 
@@ -205,49 +198,39 @@ void buildResultPage(GameObject* page, ResultPage& r) {
 
     text("SpinsCaption", page, {0, 272, 0}, "SPINS THIS THROW", 24, {400, 34}, kSoftInk);
     GameObject* current = text("CurrentSpins", page, {0, 200, 0}, "0", 110, {420, 116}, kGold);
-    r.currentSpinsTxt = Ref<Text>(current->getComponent<Text>());
-    kit::name("ResultPage.currentSpinsTxt", current);
+    KIT_WIRE(r, ResultPage::currentSpinsTxt, current);
 
     picture("TotalBox", page, {-140, 70, 0}, "panel", {240, 120}, {0.16f, 0.2f, 0.36f, 0.95f});
     text("TotalCaption", page, {-140, 100, 0}, "TOTAL", 22, {200, 30}, kSoftInk);
     GameObject* total = text("TotalSpins", page, {-140, 55, 0}, "0", 44, {220, 54}, kInk);
-    r.totalSpinsTxt = Ref<Text>(total->getComponent<Text>());
-    kit::name("ResultPage.totalSpinsTxt", total);
+    KIT_WIRE(r, ResultPage::totalSpinsTxt, total);
 
     picture("BestBox", page, {140, 70, 0}, "panel", {240, 120}, {0.16f, 0.2f, 0.36f, 0.95f});
     text("BestCaption", page, {140, 100, 0}, "BEST", 22, {200, 30}, kSoftInk);
     GameObject* best = text("BestSpins", page, {140, 55, 0}, "0", 44, {220, 54}, kGold);
-    r.bestSpinsTxt = Ref<Text>(best->getComponent<Text>());
-    kit::name("ResultPage.bestSpinsTxt", best);
+    KIT_WIRE(r, ResultPage::bestSpinsTxt, best);
 
     GameObject* rank = text("GlobalRank", page, {0, -10, 0}, "", 24, {500, 34}, kSoftInk);
-    r.GlobalRankTxt = Ref<Text>(rank->getComponent<Text>());
-    kit::name("ResultPage.GlobalRankTxt", rank);
+    KIT_WIRE(r, ResultPage::GlobalRankTxt, rank);
 
-    ResultPage* rp = &r;
     GameObject* collect = picture("Collect", page, {0, -90, 0}, "button_green", {400, 120});
     text("CollectLabel", collect, {-62, 4, 0}, "COLLECT", 38, {230, 56}, kInk);
     picture("CollectCoin", collect, {84, 2, 0}, "coin", {48, 48});
     GameObject* collectCoins =
         text("CollectCoins", collect, {162, 4, 0}, "0", 36, {100, 50}, kInk, TextAlign::Left);
     kit::hitArea(collect, {400, 120});
-    kit::onClick(*collect->getComponent<HitArea>(), "ResultPage.collect", [rp] { rp->collect(); });
-    r.collectBtn = Ref<GameObject>(collect);
-    r.collectCoinsTxt = Ref<Text>(collectCoins->getComponent<Text>());
-    kit::name("ResultPage.collectBtn", collect);
-    kit::name("ResultPage.collectCoinsTxt", collectCoins);
+    KIT_ON_CLICK(*collect->getComponent<HitArea>(), r, ResultPage::collect);
+    KIT_WIRE(r, ResultPage::collectBtn, collect);
+    KIT_WIRE(r, ResultPage::collectCoinsTxt, collectCoins);
 
     GameObject* video = picture("WatchVideo", page, {0, -225, 0}, "button_orange", {360, 104});
     picture("VideoIcon", video, {-122, 2, 0}, "icon_video", {54, 54});
     GameObject* videoCoins = text("VideoCoins", video, {0, 4, 0}, "Get 1.0 k", 34, {190, 50}, kInk);
     picture("VideoCoin", video, {126, 2, 0}, "coin", {44, 44});
     kit::hitArea(video, {360, 104});
-    kit::onClick(*video->getComponent<HitArea>(), "ResultPage.watchVideoToEarnCoins",
-                 [rp] { rp->watchVideoToEarnCoins(); });
-    r.watchVideoBtn = Ref<GameObject>(video);
-    r.videoEarnCoinsTxt = Ref<Text>(videoCoins->getComponent<Text>());
-    kit::name("ResultPage.watchVideoBtn", video);
-    kit::name("ResultPage.videoEarnCoinsTxt", videoCoins);
+    KIT_ON_CLICK(*video->getComponent<HitArea>(), r, ResultPage::watchVideoToEarnCoins);
+    KIT_WIRE(r, ResultPage::watchVideoBtn, video);
+    KIT_WIRE(r, ResultPage::videoEarnCoinsTxt, videoCoins);
 
     // The share row: share and post play the button sound; rate opens the store page.
     auto buttonSound = [] {
@@ -255,26 +238,22 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     };
     GameObject* share = roundButton("Share", page, {-170, -470, 0}, "round_button_blue", "icon_share", 104);
     caption(share, "SHARE", 70);
-    kit::onClick(*share->getComponent<HitArea>(), "AudioClipManager.Play", buttonSound);
+    KIT_ON_CLICK_DO(*share->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
     GameObject* rate = roundButton("Rate", page, {0, -470, 0}, "round_button_orange", "icon_rate", 104);
     caption(rate, "RATE", 70);
-    kit::onClick(*rate->getComponent<HitArea>(), "AdManager.RateUS", [] {
+    KIT_ON_CLICK_DO(*rate->getComponent<HitArea>(), AdManager::RateUS, [] {
         if (AdManager* a = AdManager::Instance()) a->RateUS();
     });
     GameObject* post = roundButton("Post", page, {170, -470, 0}, "round_button_pink", "icon_gift", 104);
     caption(post, "POST", 70);
-    kit::onClick(*post->getComponent<HitArea>(), "AudioClipManager.Play", buttonSound);
-    r.fbshare = Ref<GameObject>(share);
-    r.rate = Ref<GameObject>(rate);
-    r.twitter = Ref<GameObject>(post);
-    kit::name("ResultPage.fbshare", share);
-    kit::name("ResultPage.rate", rate);
-    kit::name("ResultPage.twitter", post);
+    KIT_ON_CLICK_DO(*post->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
+    KIT_WIRE(r, ResultPage::fbshare, share);
+    KIT_WIRE(r, ResultPage::rate, rate);
+    KIT_WIRE(r, ResultPage::twitter, post);
 
     GameObject* home = roundButton("Home", page, {272, 560, 0}, "round_button_grey", "icon_home", 96);
-    kit::onClick(*home->getComponent<HitArea>(), "ResultPage.homeClick", [rp] { rp->homeClick(); });
-    r.homeBtn = Ref<GameObject>(home);
-    kit::name("ResultPage.homeBtn", home);
+    KIT_ON_CLICK(*home->getComponent<HitArea>(), r, ResultPage::homeClick);
+    KIT_WIRE(r, ResultPage::homeBtn, home);
 }
 
 // ---- the scene ----------------------------------------------------------------------------------
@@ -287,13 +266,11 @@ void buildInGameScene() {
 
     // ---- backgrounds: the chosen picture (its vignette is part of it) ----
     GameObject* backgrounds = kit::object("Backgrounds", canvas);
-    std::vector<Ref<GameObject>> backGroundImgs;
+    std::vector<GameObject*> backGroundImgs;
     for (int i = 0; i < kBackgrounds; ++i) {
         std::string tex = "background" + std::to_string(i);
-        GameObject* bg = picture("Background" + std::to_string(i), backgrounds, {0, 0, 0},
-                                 tex.c_str(), {720, 1280});
-        backGroundImgs.push_back(Ref<GameObject>(bg));
-        kit::name("gamePlayHandler.backGroundImgs[" + std::to_string(i) + "]", bg);
+        backGroundImgs.push_back(picture("Background" + std::to_string(i), backgrounds, {0, 0, 0},
+                                         tex.c_str(), {720, 1280}));
     }
     // A slow halo behind the spinner, so even a dark spinner stands out.
     GameObject* halo = picture("StageLight", canvas, kSpinnerCentre, "ring_glow", {520, 520},
@@ -302,15 +279,9 @@ void buildInGameScene() {
 
     // ---- the spinners (spinCheck sits on their holder, before the controller) ----
     GameObject* holder = kit::object("Spinners", canvas, kSpinnerCentre);
-    std::vector<Ref<GameObject>> spinners;
-    for (int slot = 0; slot < kSpinners; ++slot) {
-        GameObject* s = buildSpinner(slot, holder);
-        spinners.push_back(Ref<GameObject>(s));
-        kit::name("spinCheck.fidgets[" + std::to_string(slot) + "]", s);
-        kit::name("spinCheck.originalFidgets[" + std::to_string(slot) + "]", s);
-    }
-    auto& spinner = holder->addComponent<spinCheck>();
-    kit::name("spinCheck", holder);
+    std::vector<GameObject*> spinners;
+    for (int slot = 0; slot < kSpinners; ++slot) spinners.push_back(buildSpinner(slot, holder));
+    auto& spinner = KIT_COMPONENT(holder, spinCheck);
 
     // ---- the click trigger: the half-plane right of the spinner's centre. Each lobe is inside
     // for a little more than half a turn and outside for the rest, so even at 82 degrees a
@@ -321,72 +292,60 @@ void buildInGameScene() {
     area.isTrigger = true;
     area.size = {600, 1000};
     area.offset = {300, 0};
-    auto& clicks = trigger->addComponent<soundTriggerCheck>();
+    auto& clicks = KIT_COMPONENT(trigger, soundTriggerCheck);
     for (int i = 0; i < 12; ++i) clicks.Sounds.push_back(assets::clip("click" + std::to_string(i)));
-    kit::name("soundTriggerCheck", trigger);
 
     // ---- the controller ----
     GameObject* controllerObj = kit::object("GamePlay", canvas);
-    auto& h = controllerObj->addComponent<gamePlayHandler>();
-    kit::name("gamePlayHandler", controllerObj);
-    h.canvasObj = Ref<GameObject>(canvas);
-    kit::name("gamePlayHandler.canvasObj", canvas);
-    h.backGroundImgs = backGroundImgs;
+    auto& h = KIT_COMPONENT(controllerObj, gamePlayHandler);
+    KIT_WIRE(h, gamePlayHandler::canvasObj, canvas);
+    for (GameObject* bg : backGroundImgs) KIT_WIRE_BACK(h, gamePlayHandler::backGroundImgs, bg);
     h.spinnerPrices = kSpinnerPrices;
 
     // ---- the HUD ----
     buildTopBar(canvas, h);
     buildSpeedometer(canvas, h);
     GameObject* coinImg = buildCoinIcon(canvas);
-    h.coinImg = Ref<GameObject>(coinImg);
-    kit::name("gamePlayHandler.coinImg", coinImg);
+    KIT_WIRE(h, gamePlayHandler::coinImg, coinImg);
 
     // ---- the play area: the whole screen under the buttons; in 3D mode its drag turns the
     // spinner ----
     GameObject* playArea = kit::object("PlayArea", canvas);
     auto& playHit = kit::hitArea(playArea, {720, 1280});
-    spinCheck* sc = &spinner;
-    kit::onDown(playHit, "spinCheck.playAreaMouseDown", [sc] { sc->playAreaMouseDown(); });
-    kit::onUp(playHit, "spinCheck.playAreaMouseUp", [sc] { sc->playAreaMouseUp(); });
-    playArea->addComponent<ObjectRotate>();
-    kit::name("ObjectRotate", playArea);
-    h.playAreaObj = Ref<GameObject>(playArea);
-    kit::name("gamePlayHandler.playAreaObj", playArea);
+    KIT_ON_DOWN(playHit, spinner, spinCheck::playAreaMouseDown);
+    KIT_ON_UP(playHit, spinner, spinCheck::playAreaMouseUp);
+    KIT_COMPONENT(playArea, ObjectRotate);
+    KIT_WIRE(h, gamePlayHandler::playAreaObj, playArea);
 
     // ---- the HUD buttons over the play area ----
-    gamePlayHandler* gh = &h;
     GameObject* btns = kit::object("PlayAreaButtons", canvas);
-    h.playAreaBtns = Ref<GameObject>(btns);
-    kit::name("gamePlayHandler.playAreaBtns", btns);
+    KIT_WIRE(h, gamePlayHandler::playAreaBtns, btns);
 
     // The 3D button sits where the pointing hint's fingertip rests (-260, 320).
     GameObject* b3d = roundButton("Button3D", btns, {-274, 336, 0}, "round_button_blue", "icon_3d", 112);
     caption(b3d, "3D VIEW", 74);
     auto& b3dHit = *b3d->getComponent<HitArea>();
-    kit::onDown(b3dHit, "gamePlayHandler.button3DBtnDown", [gh] { gh->button3DBtnDown(); });
-    kit::onUp(b3dHit, "gamePlayHandler.button3DBtnUp", [gh] { gh->button3DBtnUp(); });
-    kit::onClick(b3dHit, "gamePlayHandler.button3DClick", [gh] { gh->button3DClick(); });
-    h.btn3D = Ref<GameObject>(b3d);
-    kit::name("gamePlayHandler.btn3D", b3d);
+    KIT_ON_DOWN(b3dHit, h, gamePlayHandler::button3DBtnDown);
+    KIT_ON_UP(b3dHit, h, gamePlayHandler::button3DBtnUp);
+    KIT_ON_CLICK(b3dHit, h, gamePlayHandler::button3DClick);
+    KIT_WIRE(h, gamePlayHandler::btn3D, b3d);
 
     GameObject* bbg = roundButton("ButtonBG", btns, {-274, 180, 0}, "round_button_pink", "icon_bg", 112);
     caption(bbg, "SCENE", 74);
     auto& bbgHit = *bbg->getComponent<HitArea>();
-    kit::onDown(bbgHit, "gamePlayHandler.buttonBGBtnDown", [gh] { gh->buttonBGBtnDown(); });
-    kit::onUp(bbgHit, "gamePlayHandler.buttonBGBtnUp", [gh] { gh->buttonBGBtnUp(); });
-    h.btnBG = Ref<GameObject>(bbg);
-    kit::name("gamePlayHandler.btnBG", bbg);
+    KIT_ON_DOWN(bbgHit, h, gamePlayHandler::buttonBGBtnDown);
+    KIT_ON_UP(bbgHit, h, gamePlayHandler::buttonBGBtnUp);
+    KIT_WIRE(h, gamePlayHandler::btnBG, bbg);
 
     GameObject* shop = roundButton("ButtonShop", btns, {274, 336, 0}, "round_button_green", "icon_shop", 112);
     caption(shop, "SHOP", 74);
     auto& shopHit = *shop->getComponent<HitArea>();
-    kit::onDown(shopHit, "gamePlayHandler.buttonUpgradeBtnDown", [gh] { gh->buttonUpgradeBtnDown(); });
-    kit::onUp(shopHit, "gamePlayHandler.buttonUpgradeUp", [gh] { gh->buttonUpgradeUp(); });
-    kit::onClick(shopHit, "upgradePage.open", [] {
+    KIT_ON_DOWN(shopHit, h, gamePlayHandler::buttonUpgradeBtnDown);
+    KIT_ON_UP(shopHit, h, gamePlayHandler::buttonUpgradeUp);
+    KIT_ON_CLICK_DO(shopHit, upgradePage::open, [] {
         if (upgradePage::Instance) upgradePage::Instance->open();
     });
-    h.upgradeSpinnerBtn = Ref<GameObject>(shop);
-    kit::name("gamePlayHandler.upgradeSpinnerBtn", shop);
+    KIT_WIRE(h, gamePlayHandler::upgradeSpinnerBtn, shop);
 
     // ---- the background chooser: a row of previews that the scene button opens ----
     GameObject* chooser = kit::object("BackgroundChooser", canvas);
@@ -397,23 +356,19 @@ void buildInGameScene() {
         std::string tex = "background" + std::to_string(i);
         picture("Preview", entry, {0, 0, 0}, tex.c_str(), {90, 160});
         auto& hit = kit::hitArea(entry, {104, 180});
-        kit::onClick(hit, "gamePlayHandler.BGBtnClick", [gh, i] { gh->BGBtnClick(i); });
-        h.bgs.push_back(Ref<GameObject>(entry));
-        kit::name("gamePlayHandler.bgs[" + std::to_string(i) + "]", entry);
+        KIT_ON_CLICK_DO(hit, gamePlayHandler::BGBtnClick, [gh = &h, i] { gh->BGBtnClick(i); });
+        KIT_WIRE_BACK(h, gamePlayHandler::bgs, entry);
     }
 
     // ---- 3D mode: the close button where the hint's fingertip rests (285, 550), and the hint ----
     GameObject* close3d = roundButton("Close3D", canvas, {298, 566, 0}, "round_button_orange", "icon_close", 100);
-    kit::onClick(*close3d->getComponent<HitArea>(), "gamePlayHandler.makeCam3DDisable",
-                 [gh] { gh->makeCam3DDisable(); });
-    h.btn3DClose = Ref<GameObject>(close3d);
-    kit::name("gamePlayHandler.btn3DClose", close3d);
+    KIT_ON_CLICK(*close3d->getComponent<HitArea>(), h, gamePlayHandler::makeCam3DDisable);
+    KIT_WIRE(h, gamePlayHandler::btn3DClose, close3d);
 
     GameObject* hint = kit::object("Help3D", canvas, {0, -300, 0});
     kit::image(hint, assets::texture("panel_dark"), {560, 84}, {1, 1, 1, 0.85f});
     kit::label(hint, "Drag to turn your spinner in 3D", 30, {540, 60}, kInk);
-    h.help3DText = Ref<Text>(hint->getComponent<Text>());
-    kit::name("gamePlayHandler.help3DText", hint);
+    KIT_WIRE(h, gamePlayHandler::help3DText, hint);
 
     // ---- the result page (built below), the hand over the HUD, then the popup layer: a hint
     // that a reset shows under a gift or the shop stays behind it ----
@@ -423,8 +378,7 @@ void buildInGameScene() {
     // The fingertip (pixel 58, 6 of the picture) is the hand's origin, so it turns about it.
     picture("Picture", hand, {6, -74, 0}, "hand", {128, 160});
     hand->hide();
-    h.HandImg = Ref<GameObject>(hand);
-    kit::name("gamePlayHandler.HandImg", hand);
+    KIT_WIRE(h, gamePlayHandler::HandImg, hand);
     GameObject* popupLayer = kit::object("Popups", canvas);
 
     // ---- the flying-coin template, kept under a hidden holder so it never flies itself ----
@@ -432,25 +386,25 @@ void buildInGameScene() {
     templates->hide();
     GameObject* coin = picture("FlyingCoin", templates, {0, 0, 0}, "coin", {64, 64});
     coin->addComponent<coinsAnim>();
-    h.coinEffectObj = Ref<GameObject>(coin);
-    kit::name("gamePlayHandler.coinEffectObj", coin);
+    KIT_WIRE(h, gamePlayHandler::coinEffectObj, coin);
 
     // ---- spinner wiring ----
     spinner.spinLimit = kSpinLimit;
     spinner.maxSpeed = kMaxSpeed;
     spinner.smoothFactor = kSmoothFactor;
-    spinner.fidgets = spinners;
-    spinner.originalFidgets = spinners;
+    for (GameObject* s : spinners) {
+        KIT_WIRE_BACK(spinner, spinCheck::fidgets, s);
+        KIT_WIRE_BACK(spinner, spinCheck::originalFidgets, s);
+    }
     for (int i = 0; i < kSpinners; ++i) spinner.newFidgetIndex.push_back(i + 1);
 
     // ---- the result page ----
-    auto& result = resultObj->addComponent<ResultPage>();
-    kit::name("ResultPage", resultObj);
+    auto& result = KIT_COMPONENT(resultObj, ResultPage);
     buildResultPage(resultObj, result);
 
     // ---- the sound catalogue, laid out by the game's sound ids ----
     GameObject* soundsObj = kit::object("AudioClipManager", root);
-    auto& sounds = soundsObj->addComponent<AudioClipManager>();
+    auto& sounds = KIT_COMPONENT(soundsObj, AudioClipManager);
     sounds.Sounds.resize(std::size_t(InGameSounds::Unlock) + 1);
     for (InGameSounds id : {InGameSounds::Button, InGameSounds::Swipe, InGameSounds::RestBtn,
                             InGameSounds::CoinEffect, InGameSounds::Result,
@@ -463,13 +417,11 @@ void buildInGameScene() {
                                              "Unlock"};
         sounds.Sounds[std::size_t(id)] = assets::clip(kNames[int(id)]);
     }
-    kit::name("AudioClipManager", soundsObj);
 
     // ---- the advertising facade with the SDK's controller; the first facade of a run stays ----
     GameObject* adsObj = kit::object("AdManager", nullptr);
     adsObj->addComponent<AdsController>();
-    adsObj->addComponent<AdManager>().PackageName = packageName();
-    kit::name("AdManager", adsObj);
+    KIT_COMPONENT(adsObj, AdManager).PackageName = packageName();
 
     // ---- the shop and the gift popup, on the popup layer ----
     InGameParts parts;

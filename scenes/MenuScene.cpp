@@ -40,18 +40,21 @@ GameObject* roundButton(const std::string& name, GameObject* parent, Vec3 pos, c
     return b;
 }
 
-// A switch: a pill with an icon and a word telling its state.
-GameObject* toggle(const std::string& name, GameObject* parent, Vec3 pos, Ref<UIImage>& icon,
-                   Ref<Text>& state) {
+// A switch: a pill with an icon and a word telling its state. Returns the button, its icon and
+// its state word.
+struct Toggle {
+    GameObject* button;
+    GameObject* icon;
+    GameObject* state;
+};
+Toggle toggle(const std::string& name, GameObject* parent, Vec3 pos) {
     GameObject* b = kit::imageObject(name, parent, pos, assets::texture("button_grey"), {270, 96},
                                      {1, 1, 1, 0.9f});
     kit::hitArea(b, {270, 96});
     hover(b, "button_grey", "button_blue");
     GameObject* i = kit::imageObject(name + "Icon", b, {-92, 2, 0}, nullptr, {50, 50});
-    icon = i->getComponent<UIImage>();
     GameObject* t = kit::labelObject(name + "Txt", b, {24, 2, 0}, "", 26, {170, 50});
-    state = t->getComponent<Text>();
-    return b;
+    return {b, i, t};
 }
 
 }  // namespace
@@ -74,9 +77,7 @@ void buildMenuScene() {
     kit::labelObject("tagline", root, {0, 290, 0}, "SPIN IT. COUNT IT. COLLECT IT.", 34,
                      {700, 60}, {1, 1, 1, 0.85f});
 
-    auto& page = root->addComponent<menuPageHandler>();
-    kit::name("menuPageHandler", page);
-    menuPageHandler* h = &page;
+    auto& page = KIT_COMPONENT(root, menuPageHandler);
 
     // Play: the container pops in; the button inside it pulses.
     GameObject* guest = kit::object("guest", root, {0, -130, 0});
@@ -86,9 +87,9 @@ void buildMenuScene() {
     hover(playBtn, "button_green", "button_blue");
     kit::imageObject("playIcon", playBtn, {-122, 4, 0}, assets::texture("icon_play"), {80, 80});
     kit::labelObject("playTxt", playBtn, {42, 4, 0}, "PLAY", 76, {260, 110});
-    kit::name("TweenLoop", playBtn->addComponent<TweenLoop>());
-    kit::onClick(*playBtn->getComponent<HitArea>(), "menuPageHandler.guestClick", [h] { h->guestClick(); });
-    page.guest = guest;
+    KIT_COMPONENT(playBtn, TweenLoop);
+    KIT_ON_CLICK(*playBtn->getComponent<HitArea>(), page, menuPageHandler::guestClick);
+    KIT_WIRE(page, menuPageHandler::guest, guest);
 
     GameObject* fb = roundButton("fb", root, {-200, -345, 0}, "round_button_blue", "round_button",
                                  "icon_share", "SHARE");
@@ -96,23 +97,24 @@ void buildMenuScene() {
                                    "icon_rate", "RATE");
     GameObject* twitter = roundButton("twitter", root, {200, -345, 0}, "round_button_pink",
                                       "round_button", "icon_trophy", "TOP");
-    kit::onClick(*fb->getComponent<HitArea>(), "menuPageHandler.FShareClick", [h] { h->FShareClick(); });
-    kit::onClick(*rate->getComponent<HitArea>(), "menuPageHandler.RateClick", [h] { h->RateClick(); });
-    kit::onClick(*twitter->getComponent<HitArea>(), "menuPageHandler.TwitterClick",
-                 [h] { h->TwitterClick(); });
-    page.fb = fb;
-    page.rate = rate;
-    page.twitter = twitter;
+    KIT_ON_CLICK(*fb->getComponent<HitArea>(), page, menuPageHandler::FShareClick);
+    KIT_ON_CLICK(*rate->getComponent<HitArea>(), page, menuPageHandler::RateClick);
+    KIT_ON_CLICK(*twitter->getComponent<HitArea>(), page, menuPageHandler::TwitterClick);
+    KIT_WIRE(page, menuPageHandler::fb, fb);
+    KIT_WIRE(page, menuPageHandler::rate, rate);
+    KIT_WIRE(page, menuPageHandler::twitter, twitter);
 
     // The player's switches.
-    GameObject* music = toggle("musicToggle", root, {-150, -565, 0}, page.musicIcon, page.musicStateTxt);
-    GameObject* sound = toggle("soundToggle", root, {150, -565, 0}, page.soundIcon, page.soundStateTxt);
-    kit::onClick(*music->getComponent<HitArea>(), "menuPageHandler.musicToggleClick",
-                 [h] { h->musicToggleClick(); });
-    kit::onClick(*sound->getComponent<HitArea>(), "menuPageHandler.soundToggleClick",
-                 [h] { h->soundToggleClick(); });
-    page.musicToggle = music;
-    page.soundToggle = sound;
+    Toggle music = toggle("musicToggle", root, {-150, -565, 0});
+    Toggle sound = toggle("soundToggle", root, {150, -565, 0});
+    KIT_ON_CLICK(*music.button->getComponent<HitArea>(), page, menuPageHandler::musicToggleClick);
+    KIT_ON_CLICK(*sound.button->getComponent<HitArea>(), page, menuPageHandler::soundToggleClick);
+    KIT_WIRE(page, menuPageHandler::musicToggle, music.button);
+    KIT_WIRE(page, menuPageHandler::musicIcon, music.icon);
+    KIT_WIRE(page, menuPageHandler::musicStateTxt, music.state);
+    KIT_WIRE(page, menuPageHandler::soundToggle, sound.button);
+    KIT_WIRE(page, menuPageHandler::soundIcon, sound.icon);
+    KIT_WIRE(page, menuPageHandler::soundStateTxt, sound.state);
     page.musicOnTexture = assets::texture("icon_music");
     page.musicOffTexture = assets::texture("icon_music_off");
     page.soundOnTexture = assets::texture("icon_sound");
@@ -121,12 +123,11 @@ void buildMenuScene() {
     // The cover over everything, faded away when the menu starts (it has no hit area).
     GameObject* cover = kit::imageObject("topBlackImg", root, {0, 0, 0}, assets::texture("white"),
                                          {720, 1280}, Color::black());
-    page.topBlackImg = cover;
+    KIT_WIRE(page, menuPageHandler::topBlackImg, cover);
 
     // The menu's sound catalogue, laid out by MenuSounds.
-    auto& sounds = kit::object("MenuSounds", nullptr)->addComponent<AudioClipManager>();
+    auto& sounds = KIT_COMPONENT(kit::object("MenuSounds", nullptr), AudioClipManager);
     sounds.Sounds = {assets::clip("BG"), assets::clip("Button"), assets::clip("RestBtn")};
-    kit::name("AudioClipManager", sounds);
 
     // The advertising facade with the SDK's controller on the same object, so both stay for the
     // run; the copy that comes with a later menu removes itself.
@@ -139,19 +140,7 @@ void buildMenuScene() {
         return a ? &a->gameObject() : nullptr;
     });
     // The rate button opens the store page too.
-    kit::onClick(*rate->getComponent<HitArea>(), "AdManager.RateUS", [] {
+    KIT_ON_CLICK_DO(*rate->getComponent<HitArea>(), AdManager::RateUS, [] {
         if (AdManager* a = AdManager::Instance()) a->RateUS();
     });
-
-    kit::name("menuPageHandler.guest", guest);
-    kit::name("menuPageHandler.fb", fb);
-    kit::name("menuPageHandler.rate", rate);
-    kit::name("menuPageHandler.twitter", twitter);
-    kit::name("menuPageHandler.topBlackImg", cover);
-    kit::name("menuPageHandler.musicToggle", music);
-    kit::name("menuPageHandler.soundToggle", sound);
-    kit::name("menuPageHandler.musicIcon", &page.musicIcon->gameObject());
-    kit::name("menuPageHandler.soundIcon", &page.soundIcon->gameObject());
-    kit::name("menuPageHandler.musicStateTxt", &page.musicStateTxt->gameObject());
-    kit::name("menuPageHandler.soundStateTxt", &page.soundStateTxt->gameObject());
 }

@@ -49,6 +49,14 @@ HitArea& hitArea(GameObject* o, Vec2 size) {
     return h;
 }
 
+std::string runnerName(std::string_view member, int instance) {
+    std::size_t sep = member.rfind("::");
+    std::string out(member.substr(0, sep));
+    if (instance >= 0) out += "[" + std::to_string(instance) + "]";
+    if (sep != std::string_view::npos) out += "." + std::string(member.substr(sep + 2));
+    return out;
+}
+
 namespace {
 void remember(HitArea& button, const std::string& name) {
     Registry::add(name, &button.gameObject());

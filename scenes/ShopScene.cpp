@@ -35,10 +35,6 @@ const Color kCardColour{0.98f, 0.97f, 1.0f};
 const Color kInkColour{0.22f, 0.16f, 0.38f};
 const Color kMutedInk{0.52f, 0.47f, 0.66f};
 
-std::string indexed(const std::string& field, std::size_t i) {
-    return field + "[" + std::to_string(i) + "]";
-}
-
 // A soft shadow strip along a bar's edge, fading away from it.
 void edgeShadow(GameObject* bar, float y, bool below) {
     GameObject* s = kit::imageObject("shadow", bar, {0, y, 0}, assets::texture("gradient"), {720, 26},
@@ -87,19 +83,14 @@ Entry buildEntry(GameObject* content, int k, const gamePlayHandler* controller) 
     HitArea& selectArea = pillButton(select, "button_blue", {250, 96});
     kit::labelObject("label", select, {0, 2, 0}, "SELECT", 36, {220, 60});
 
-    auto& check = entry->addComponent<spinnerUnlockCheck>();
+    // The entry's names carry its spinner number: "spinnerUnlockCheck[3].BuyBtn".
+    auto& check = KIT_COMPONENT_INSTANCE(entry, spinnerUnlockCheck, k);
     check.index = k;
-    check.BuyBtn = buy;
-    check.SelectBtn = select;
-
-    std::string name = "spinnerUnlockCheck[" + toText(k) + "]";
-    kit::name(name, entry);
-    kit::name(name + ".BuyBtn", buy);
-    kit::name(name + ".SelectBtn", select);
-    spinnerUnlockCheck* c = &check;
-    kit::onClick(buyArea, name + ".buySpinner", [c] { c->buySpinner(); });
-    kit::onClick(selectArea, name + ".selectSpinner", [c] { c->selectSpinner(); });
-    return {c, holder};
+    KIT_WIRE_INSTANCE(check, k, spinnerUnlockCheck::BuyBtn, buy);
+    KIT_WIRE_INSTANCE(check, k, spinnerUnlockCheck::SelectBtn, select);
+    KIT_ON_CLICK_INSTANCE(buyArea, check, k, spinnerUnlockCheck::buySpinner);
+    KIT_ON_CLICK_INSTANCE(selectArea, check, k, spinnerUnlockCheck::selectSpinner);
+    return {&check, holder};
 }
 
 }  // namespace
@@ -121,10 +112,8 @@ void buildShop(InGameParts& parts) {
     GameObject* light = kit::object("pointLight", listPageObj, {0, (kListTop + kListBottom) / 2, 0});
     kit::image(light, assets::texture("glow"), {980, 980}, Color{0.55f, 0.42f, 1.0f, 0.30f},
                BlendMode::Additive);
-    auto& listPage = listPageObj->addComponent<upgradePopScrollViewPage>();
-    listPage.pointLightObj = light;
-    kit::name("upgradePopScrollViewPage", listPageObj);
-    kit::name("upgradePopScrollViewPage.pointLightObj", light);
+    auto& listPage = KIT_COMPONENT(listPageObj, upgradePopScrollViewPage);
+    KIT_WIRE(listPage, upgradePopScrollViewPage::pointLightObj, light);
 
     // The scrolling list of entries, between the header and the footer.
     GameObject* listObj = kit::object("shopList", pageObj, {0, (kListTop + kListBottom) / 2, 0});
@@ -142,8 +131,7 @@ void buildShop(InGameParts& parts) {
     for (int k = 1; k <= count; ++k) {
         Entry e = buildEntry(content, k, parts.controller);
         std::size_t i = std::size_t(k - 1);
-        listPage.ScrollItemParent.push_back(e.holder);
-        kit::name(indexed("upgradePopScrollViewPage.ScrollItemParent", i), e.holder);
+        KIT_WIRE_BACK(listPage, upgradePopScrollViewPage::ScrollItemParent, e.holder);
 
         // Model i shows the spinner of the slot that newFidgetIndex sends it to, so that each
         // holder ends up with its own entry's spinner. It waits beside the list, level with its
@@ -156,8 +144,7 @@ void buildShop(InGameParts& parts) {
         model->transform().setLocalScale({kModelScale, kModelScale, kModelScale});
         model->transform().setLocalEulerAngles({-24, 0, 0});
         model->addComponent<loopRotate>().speed = 45;
-        listPage.originalFidgets.push_back(model);
-        kit::name(indexed("upgradePopScrollViewPage.originalFidgets", i), model);
+        KIT_WIRE_BACK(listPage, upgradePopScrollViewPage::originalFidgets, model);
     }
 
     // Header: back, title and coins, then the video bonus; drawn over the list's top edge.
@@ -196,25 +183,15 @@ void buildShop(InGameParts& parts) {
     kit::imageObject("icon", unlockAll, {-160, 2, 0}, assets::texture("icon_lock"), {54, 54});
     kit::labelObject("label", unlockAll, {28, 2, 0}, "UNLOCK ALL", 40, {320, 60});
 
-    auto& page = pageObj->addComponent<upgradePage>();
-    page.coinsTxt = coinsLabel->getComponent<Text>();
-    page.coinsObj = coins;
-    page.backBtn = back;
-    page.videoBtn = video;
-    page.videoInSideBtn = videoInside;
-    page.unlockAllSpinnersBtn = unlockAll;
-    page.videoEarnCoinsTxt = videoCoins->getComponent<Text>();
-
-    upgradePage* p = &page;
-    kit::name("upgradePage", pageObj);
-    kit::name("upgradePage.coinsTxt", coinsLabel);
-    kit::name("upgradePage.coinsObj", coins);
-    kit::name("upgradePage.backBtn", back);
-    kit::name("upgradePage.videoBtn", video);
-    kit::name("upgradePage.videoInSideBtn", videoInside);
-    kit::name("upgradePage.unlockAllSpinnersBtn", unlockAll);
-    kit::name("upgradePage.videoEarnCoinsTxt", videoCoins);
-    kit::onClick(backArea, "upgradePage.close", [p] { p->close(); });
-    kit::onClick(videoArea, "upgradePage.watchVideoClick", [p] { p->watchVideoClick(); });
-    kit::onClick(unlockArea, "upgradePage.unlockAllSpinsClick", [p] { p->unlockAllSpinsClick(); });
+    auto& page = KIT_COMPONENT(pageObj, upgradePage);
+    KIT_WIRE(page, upgradePage::coinsTxt, coinsLabel);
+    KIT_WIRE(page, upgradePage::coinsObj, coins);
+    KIT_WIRE(page, upgradePage::backBtn, back);
+    KIT_WIRE(page, upgradePage::videoBtn, video);
+    KIT_WIRE(page, upgradePage::videoInSideBtn, videoInside);
+    KIT_WIRE(page, upgradePage::unlockAllSpinnersBtn, unlockAll);
+    KIT_WIRE(page, upgradePage::videoEarnCoinsTxt, videoCoins);
+    KIT_ON_CLICK(backArea, page, upgradePage::close);
+    KIT_ON_CLICK(videoArea, page, upgradePage::watchVideoClick);
+    KIT_ON_CLICK(unlockArea, page, upgradePage::unlockAllSpinsClick);
 }

@@ -16,7 +16,7 @@ void buildSplashScene() {
         ->blend = BlendMode::Additive;
     GameObject* spinner = kit::imageObject("spinner", root, {0, 40, 0}, assets::texture("spinner0"),
                                            {400, 400});
-    kit::name("rankLoading", spinner->addComponent<rankLoading>());
+    KIT_COMPONENT(spinner, rankLoading);
 
     kit::labelObject("titleShadow", root, {6, 414, 0}, "TWIRL", 150, {700, 200}, {0, 0, 0, 0.45f});
     kit::labelObject("title", root, {0, 420, 0}, "TWIRL", 150, {700, 200}, {1, 0.86f, 0.3f, 1});
@@ -25,5 +25,5 @@ void buildSplashScene() {
     kit::labelObject("loading", root, {0, -420, 0}, "LOADING...", 36, {500, 60},
                      {1, 1, 1, 0.7f});
 
-    kit::name("XMLMenu", root->addComponent<XMLMenu>());
+    KIT_COMPONENT(root, XMLMenu);
 }
