@@ -196,6 +196,13 @@
     document.body.appendChild(s);
   }
 
+  // Closing or leaving the tab ends the game as closing the window does (what is still on its way
+  // to the wallet is paid and saved); a page brought back from the browser's history starts anew.
+  window.addEventListener("pagehide", () => {
+    if (script === null && Module._twirl_page_hidden) Module._twirl_page_hidden();
+  });
+  window.addEventListener("pageshow", (e) => { if (e.persisted && script === null) location.reload(); });
+
   // ---- Offline after the first visit --------------------------------------------------------
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     const hadWorker = !!navigator.serviceWorker.controller;

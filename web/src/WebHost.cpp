@@ -14,12 +14,17 @@ class FlushedStore final : public StoreBackend {
     bool has(const std::string& key) override { return inner_->has(key); }
     void set(const std::string& key, const StoreValue& value) override {
         inner_->set(key, value);
-        // The page's shell copies the file system's changes to IndexedDB (one copy at a time,
-        // another one queued when changes come in meanwhile).
-        EM_ASM({ if (Module.twirlFlush) Module.twirlFlush(); });
+        flush();
+    }
+    void close() override {
+        inner_->close();
+        flush();
     }
 
   private:
+    // The page's shell copies the file system's changes to IndexedDB (one copy at a time,
+    // another one queued when changes come in meanwhile).
+    static void flush() { EM_ASM({ if (Module.twirlFlush) Module.twirlFlush(); }); }
     std::unique_ptr<StoreBackend> inner_;
 };
 

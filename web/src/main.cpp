@@ -3,7 +3,6 @@
 // into these arguments, mounts the saved progress and fetches the script before main runs.
 #include <emscripten.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "app/Runner.h"
 #include "app/Setup.h"
 #include "assets/Assets.h"
+#include "platform/FrameLoop.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 #include "web/src/WebHost.h"
 
@@ -41,71 +41,65 @@ class LineTee : public std::stringbuf {
 
 struct Page {
     std::unique_ptr<GameSetup> game;
+    std::unique_ptr<FrameLoop> loop;
     std::vector<InputEvent> events;
-    double last = 0;
-    double pending = 0;
     bool warming = true;
+    bool ended = false;
 };
 
 Page* gPage = nullptr;
 
-// Asset making gets this much of each frame until everything is made; the rest of the frame
-// is the game's.
-constexpr double kWarmUpSliceSeconds = 0.012;
-
-void step();
+// Asset making gets this much of each frame until everything is made (a single-threaded page
+// cannot make them on a worker); the rest of the frame is the game's.
+constexpr double kWarmUpSliceSeconds = 0.010;
 
 double seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void frame() {
-    const double began = seconds();
-    step();
-    // Each frame's cost, for the page's figures (window.twirlFrames).
-    EM_ASM({ if (Module.twirlFrame) Module.twirlFrame($0); }, (seconds() - began) * 1000.0);
-}
-
-void step() {
-    Page& p = *gPage;
-    Engine& engine = p.game->engine();
-    WindowBackend& window = p.game->platform()->window();
+void step(Page& p) {
     if (p.warming) {
         const double until = seconds() + kWarmUpSliceSeconds;
         while (p.warming && seconds() < until) p.warming = assets::warmUpNext();
     }
+    WindowBackend& window = p.game->platform()->window();
     p.events.clear();
     window.poll(p.events);
-    for (auto& ev : p.events) {
-        switch (ev.kind) {
-            case InputEvent::Kind::PointerDown: engine.pointerDown(ev.x, ev.y); break;
-            case InputEvent::Kind::PointerMove: engine.pointerMove(ev.x, ev.y); break;
-            case InputEvent::Kind::PointerUp: engine.pointerUp(); break;
-            case InputEvent::Kind::Quit: break;  // a page is closed by its tab
-        }
-    }
-    const double now = window.now();
-    p.pending += std::min(now - p.last, 0.25);
-    p.last = now;
-    while (p.pending >= kFrameTime) {
-        engine.step();
-        p.pending -= kFrameTime;
-    }
-    p.game->draw();
+    for (const InputEvent& ev : p.events)
+        if (ev.kind != InputEvent::Kind::Quit) p.loop->feed(ev);  // a page is closed by its tab
+    p.loop->tick(window.now());
+}
+
+// Called by the browser once per displayed frame.
+void frame() {
+    if (gPage->ended) return;
+    const double began = seconds();
+    step(*gPage);
+    // Each frame's cost, for the page's figures (window.twirlFrames).
+    EM_ASM({ if (Module.twirlFrame) Module.twirlFrame($0); }, (seconds() - began) * 1000.0);
 }
 
 int play(const Options& options) {
     gPage = new Page;  // lives as long as the page
-    gPage->game = std::make_unique<GameSetup>(options, /*headless=*/false);
-    if (!gPage->game->ok()) {
-        std::fprintf(stderr, "%s\n", gPage->game->error().c_str());
+    Page& p = *gPage;
+    p.game = std::make_unique<GameSetup>(options, /*headless=*/false);
+    if (!p.game->ok()) {
+        std::fprintf(stderr, "%s\n", p.game->error().c_str());
         EM_ASM({ if (Module.twirlFailed) Module.twirlFailed(UTF8ToString($0)); },
-               gPage->game->error().c_str());
+               p.game->error().c_str());
         return 1;
     }
-    gPage->game->start("Splash");
-    gPage->last = gPage->game->platform()->window().now();
+    Engine& engine = p.game->engine();
+    p.loop = std::make_unique<FrameLoop>(
+        engine, FrameLoop::Hooks{.draw = [] { gPage->game->draw(); },
+                                 .other = [&engine](const InputEvent& ev) {
+                                     // Back (Esc) closes what is open; on the menu, where the
+                                     // desktop quits, a page stays (its tab closes it).
+                                     if (ev.kind == InputEvent::Kind::Key) engine.keyDown(ev.key);
+                                     if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
+                                 }});
+    p.game->start("Splash");
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
@@ -136,4 +130,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     return options->script.empty() ? play(*options) : script(*options);
+}
+
+// The tab is going away (closed, reloaded, or navigated from): the game ends as on the desktop,
+// paying what is still on its way to the wallet; the shell then copies the saves to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void twirl_page_hidden() {
+    if (!gPage || gPage->ended || !gPage->game) return;
+    gPage->ended = true;
+    gPage->game->quit();
 }
