@@ -50,7 +50,7 @@
   // ---- Output -------------------------------------------------------------------------------
   const output = [];
   window.twirlResult = undefined;
-  window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, heapBytes: 0 };
+  window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
 
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
@@ -177,7 +177,10 @@
       if (f.first === null) f.first = performance.now();
       else {
         f.maxAfterFirst = Math.max(f.maxAfterFirst, ms);
-        if (ms > 50) f.over50++;
+        if (ms > 50) {
+          f.over50++;
+          if (f.slow.length < 20) f.slow.push({ at: Math.round(performance.now()), ms: Math.round(ms) });
+        }
       }
       f.count++;
       f.heapBytes = Module.HEAP8 ? Module.HEAP8.length : 0;

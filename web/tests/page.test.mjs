@@ -22,6 +22,7 @@ if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
 // ---- A plain static server: the page's folder, and the test's scripts under probe/ -----------
 const probeDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-probe-"));
 fs.writeFileSync(path.join(probeDir, "coins.twirl"), "get STORECOINS\nget TotalSpins\n");
+fs.writeFileSync(path.join(probeDir, "bad.twirl"), "start InGame\nfly 3\n");
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
                 ".data": "application/octet-stream", ".png": "image/png", ".twirl": "text/plain",
                 ".webmanifest": "application/manifest+json" };
@@ -102,6 +103,8 @@ async function swipe(x1, y1, x2, y2, steps) {
   await touch("touchEnd", []);
 }
 const frames = () => page.evaluate(() => window.twirlFrames);
+const marks = [];  // when each step of the play began, on the page's clock
+const mark = async (what) => marks.push(what + " " + Math.round(await page.evaluate(() => performance.now())));
 async function started() {
   await page.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 5, null, { timeout: 30000 });
 }
@@ -113,10 +116,13 @@ try {
   const firstFrameMs = (await frames()).first;
   await page.waitForTimeout(3600);  // the splash gives way to the menu after 3 s
   if (process.env.TWIRL_SCREENSHOT) await page.screenshot({ path: process.env.TWIRL_SCREENSHOT });
+  await mark("play");
   await tap(360, 510);  // PLAY
   await page.waitForTimeout(1500);
+  await mark("throw");
   await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
   await page.waitForTimeout(12000);  // it coasts to a stop and the result page opens
+  await mark("collect");
   await tap(360, 550);  // COLLECT
   await page.waitForTimeout(2500);  // the coins fly and are paid
   check("playing");
@@ -140,6 +146,45 @@ try {
   await context.setOffline(false);
   check("offline start");
 
+  // ---- Scripts in the page answer as the desktop's runner does ---------------------------------
+  const scripts = [
+    // query, status, what the output holds, what the error line says
+    ["script=probe/coins.twirl", 0, /^STORECOINS absent\nTotalSpins absent\n$/, /^$/],  // memory store
+    ["script=probe/missing.twirl", 1, /^$/, /^twirl: cannot read the script probe\/missing\.twirl\n$/],
+    ["script=https://example.invalid/x.twirl", 1, /^$/, /^twirl: cannot read the script /],
+    ["script=probe/bad.twirl", 2, /^$/, /^probe\/bad\.twirl:2: .+\n$/],
+    ["script=probe/coins.twirl&data-dir=/home/web_user", 2, /^$/, /--data-dir must be \/twirl/],
+  ];
+  const expectedErrors = errors.length;
+  for (const [query, status, out, err] of scripts) {
+    await page.goto(origin + "/index.html?" + query);
+    await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+    const r = await page.evaluate(() => window.twirlResult);
+    if (r.status !== status || !out.test(r.output) || !err.test(r.errors))
+      fail(`?${query}: status ${r.status}, output ${JSON.stringify(r.output)}, errors ${JSON.stringify(r.errors)}`);
+  }
+  errors.length = expectedErrors;  // those scripts' error lines are meant
+
+  // ---- Storage refused: the game plays on and says so ------------------------------------------
+  const refusing = await context.newPage();
+  refusing.on("pageerror", (e) => errors.push(String(e)));
+  await refusing.addInitScript(() => {
+    indexedDB.open = function () {
+      const req = { error: new DOMException("storage refused", "InvalidStateError") };
+      setTimeout(() => req.onerror && req.onerror.call(req, { preventDefault() {} }), 0);
+      return req;
+    };
+  });
+  await refusing.goto(origin + "/index.html");
+  await refusing.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 30, null, { timeout: 30000 });
+  const noticeText = await refusing.evaluate(() => {
+    const n = document.getElementById("notice");
+    return n.hidden ? "" : n.textContent;
+  });
+  if (!/progress will not be kept/.test(noticeText)) fail("no notice when storage is refused: " + JSON.stringify(noticeText));
+  await refusing.close();
+  check("storage refused");
+
   // ---- Budgets (reported, not asserted) ------------------------------------------------------
   let gz = 0;
   for (const f of fs.readdirSync(root)) gz += zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length;
@@ -147,7 +192,9 @@ try {
   console.log(`download, gzip-compressed: ${(gz / 1048576).toFixed(2)} MB (budget 3 MB)`);
   console.log(`splash's first frame: ${firstFrameMs.toFixed(0)} ms after the page began loading (budget 1000 ms)`);
   console.log(`frames after the first: ${played.count - 1}, slowest ${played.maxAfterFirst.toFixed(1)} ms, ` +
-              `${played.over50} over 50 ms (budget: none)`);
+              `${played.over50} over 50 ms (budget: none over 50 ms)` +
+              (played.slow.length ? ": " + played.slow.map((f) => `${f.ms} ms at ${f.at}`).join(", ") +
+               " (steps began: " + marks.join(", ") + ")" : ""));
   console.log(`wasm heap: ${(played.heapBytes / 1048576).toFixed(0)} MB (budget 64 MB)`);
   console.log("PASS");
   clearTimeout(timer);
