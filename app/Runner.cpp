@@ -5,10 +5,12 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
 
+#include "app/Quit.h"
 #include "app/Setup.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
@@ -17,6 +19,9 @@
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
+#if TWIRL_HAVE_SDL
+#include "platform/backend/sdl/SdlPlatform.h"
+#endif
 
 namespace {
 
@@ -30,6 +35,8 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> out;
@@ -71,6 +78,18 @@ std::string restAfter(const std::string& raw, int skip) {
     return r;
 }
 
+// The names of `key`: what the window's keys give.
+std::optional<Key> keyNamed(const std::string& name) {
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"Escape", Key::Back},     {"AC_Back", Key::Back}, {"PageUp", Key::PageUp},
+        {"PageDown", Key::PageDown}, {"Up", Key::Up},       {"Down", Key::Down},
+        {"Home", Key::Home},       {"End", Key::End},      {"F11", Key::F11},
+        {"F12", Key::F12}};
+    for (auto& [n, k] : kKeys)
+        if (name == n) return k;
+    return std::nullopt;
+}
+
 // Checks a line's shape before anything runs, so a malformed script does nothing.
 std::string checkShape(const Line& l) {
     const auto& w = l.words;
@@ -108,6 +127,12 @@ std::string checkShape(const Line& l) {
         if (!parseInt(w[5], iv) || iv < 1 || iv > 1000000) return "drag takes a frame count N >= 1";
         return "";
     }
+    if (c == "key")
+        return count(2) && keyNamed(w[1]) ? ""
+                                          : "key takes Escape, AC_Back, PageUp, PageDown, Up, "
+                                            "Down, Home, End, F11 or F12";
+    if (c == "wheel")
+        return count(2) && parseFloat(w[1], fv) ? "" : "wheel takes notches (up positive)";
     if (c == "tap" || c == "get" || c == "text" || c == "shown" || c == "pos" || c == "scale" ||
         c == "rot" || c == "screenshot")
         return count(2) ? "" : c + " takes one argument";
@@ -163,6 +188,18 @@ public:
             if (!h) throw ScriptError{l.number, w[1] + " is not a button"};
             e.tap(*h);
             frames(1);
+        } else if (c == "key") {
+            // F11 and F12 belong to the window (with --render); the rest are the game's.
+            Key k = *keyNamed(w[1]);
+            bool window = false;
+#if TWIRL_HAVE_SDL
+            window = game_->platform() && game_->platform()->handleKey(k);
+#endif
+            if (!window && k != Key::F11 && k != Key::F12) e.keyDown(k);
+            frames(1);
+        } else if (c == "wheel") {
+            e.wheel(std::stof(w[1]));
+            frames(1);
         } else if (c == "get") {
             auto v = e.store().get(w[1]);
             if (!v)
@@ -205,7 +242,16 @@ public:
         }
     }
 
-    void finish() { ensureStarted(); }
+    // The end of the script is the end of the game.
+    void finish() {
+        ensureStarted();
+        game_->quit();
+    }
+    void quit() {
+        if (game_) game_->quit();
+    }
+    // The game asked to end (a back on the menu): the script ends there, as at its end.
+    bool quitRequested() const { return game_ && game_->engine().quitRequested(); }
 
 private:
     GameObject* find(const Line& l, const std::string& name) {
@@ -213,7 +259,10 @@ private:
         return Registry::find(name);
     }
     void frames(long n) {
-        for (long i = 0; i < n; ++i) game_->engine().step();
+        for (long i = 0; i < n; ++i) {
+            if (quitSignal()) throw Interrupted{};
+            game_->engine().step();
+        }
     }
     void doSet(const Line& l) {
         const auto& w = l.words;
@@ -290,8 +339,19 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
     }
     Run run(options, out);
     try {
-        for (auto& l : lines) run.exec(l);
+        for (auto& l : lines) {
+            if (quitSignal()) throw Interrupted{};
+            run.exec(l);
+            if (run.quitRequested()) {
+                out << "quit\n";
+                break;
+            }
+        }
         run.finish();
+    } catch (const Interrupted&) {
+        run.quit();
+        out.flush();
+        return 128 + quitSignal();
     } catch (const ScriptError& e) {
         out.flush();
         if (e.line > 0)

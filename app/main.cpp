@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app/Options.h"
+#include "app/Quit.h"
 #include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
@@ -25,7 +26,11 @@ int play(const Options& options) {
     game.start("Splash");
     WindowBackend& window = game.platform()->window();
     AudioBackend& audio = engine.audio();
-    FrameLoop loop(engine, {.draw = [&] { game.draw(); }});
+    FrameLoop loop(engine, {.draw = [&] { game.draw(); },
+                            .other = [&](const InputEvent& ev) {
+                                if (ev.kind == InputEvent::Kind::Key) engine.keyDown(ev.key);
+                                if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
+                            }});
     FramePacer pacer;
     FocusFade fade;
     std::vector<InputEvent> events;
@@ -33,7 +38,7 @@ int play(const Options& options) {
         events.clear();
         window.poll(events);
         for (const InputEvent& ev : events) loop.feed(ev);
-        if (loop.quitRequested()) break;
+        if (loop.quitRequested() || quitSignal() || engine.quitRequested()) break;
         double now = window.now();
         // Minimised or hidden: nothing is drawn and the game waits where it is, silent.
         const bool visible = window.visible();
@@ -49,6 +54,7 @@ int play(const Options& options) {
         const double delay = pacer.delayAfterFrame(window.now(), window.refreshRate());
         if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
     }
+    game.quit();
     return 0;
 #else
     return 1;
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    catchQuitSignals();  // before SDL starts, which leaves handlers that are already set alone
     assets::warmUp();  // overlaps asset generation with start-up and the first scene's build
     int status = options->script.empty() ? play(*options) : runScript(*options, std::cout, std::cerr);
     assets::stopWarmUp();

@@ -1,8 +1,10 @@
 #include "play/gamePlayHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "audio/AudioClipManager.h"
+#include "menu/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -44,6 +46,21 @@ void gamePlayHandler::onLoad() {
     for (auto& b : bgs) bgTrans.push_back(b ? b->transform().localPosition() : Vec3{0, 0, 0});
     resultPageDisplayCount = Prefs::getInt("resultDisplayCount", 0);
     lastTimeUpgadeDisplayLevel = Prefs::getInt("resultDisplayCount", 0);
+    Engine::current().onQuit(*this, [this] { payAtQuit(); });
+}
+
+// Quitting never loses collected coins: those still waiting for a popup to close or for their
+// flying coins to land go to the wallet at once, in one write.
+void gamePlayHandler::payAtQuit() {
+    if (paidAtQuit_) return;
+    long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
+    paidAtQuit_ = true;
+    awardInFlight_ = 0;
+    bonusCoins = 0;
+    if (waiting < 1) return;
+    int coins = int(std::min<long long>(waiting, std::numeric_limits<int>::max()));
+    Log::info("paying " + toText(coins) + " collected coins at quit");
+    StoreManager::AddCoins(coins);
 }
 
 void gamePlayHandler::onDestroyed() {
@@ -173,7 +190,10 @@ Routine gamePlayHandler::showCoinAnimation(int spinsCount) {
     int n = std::clamp(spinsCount, 2, cap);
     if (coinEffectObj && canvasObj)
         for (int i = 0; i < n; ++i) GameObject::instantiate(*coinEffectObj, canvasObj.get());
+    awardInFlight_ += coinsToAdd;
     co_await seconds(1);
+    if (paidAtQuit_) co_return;
+    awardInFlight_ -= coinsToAdd;
     StoreManager::AddCoins(coinsToAdd);
     displayCoins();
 }
@@ -287,6 +307,24 @@ void gamePlayHandler::hideHelp() {
 }
 
 // ---- 3D mode, the HUD buttons and the background chooser -------------------------------------
+
+bool gamePlayHandler::onBack() {
+    bool chooserShown = false;
+    for (auto& b : bgs) chooserShown = chooserShown || (b && b->activeSelf());
+    if (isOpenBgs && chooserShown) {
+        // As a press of the background button, which closes it.
+        buttonBGBtnDown();
+        buttonBGBtnUp();
+    } else if (spinCheck::Instance && spinCheck::Instance->isCam3DEnabled) {
+        makeCam3DDisable();
+    } else {
+        // Coins of a throw still flying to the counter are paid before the scene goes.
+        payAtQuit();
+        playSound(InGameSounds::RestBtn);
+        SceneManager::loadSceneAsync(SceneNames::MENU);
+    }
+    return true;
+}
 
 void gamePlayHandler::button3DBtnDown() {
     spinCheck::isOpenAnyPopUp = true;

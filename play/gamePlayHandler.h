@@ -44,6 +44,8 @@ public:
     void onLoad() override;
     void onFirstFrame() override;
     void onDestroyed() override;
+    // Back closes the background chooser or 3D mode, else leaves for the menu.
+    bool onBack() override;
 
     void resetGamePlay();
     void displayCoins();
@@ -77,4 +79,10 @@ private:
     void showHelp3();
     void showHelp4();
     void showBackground(int index);
+    void payAtQuit();
+
+    // Coins of awards that have started and not yet reached the wallet (the second of flying
+    // coins); paid at once if the game quits before.
+    long long awardInFlight_ = 0;
+    bool paidAtQuit_ = false;
 };
