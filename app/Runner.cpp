@@ -232,7 +232,7 @@ public:
         } else if (c == "sounds") {
             for (auto& s : takeSoundStarts())
                 out_ << "sound " << s.clip << " volume=" << toText(s.volume)
-                     << " pitch=" << toText(s.pitch) << "\n";
+                     << " pitch=" << toText(s.pitch) << (s.muted ? " muted" : "") << "\n";
         } else if (c == "links") {
             for (auto& url : e.takeLinks()) out_ << "link " << url << "\n";
         } else if (c == "screenshot") {
