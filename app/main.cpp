@@ -1,5 +1,4 @@
 // twirl: the game in a window, or a script played headless (--script).
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -7,6 +6,7 @@
 #include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
+#include "platform/FrameLoop.h"
 #if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
 #endif
@@ -22,32 +22,13 @@ int play(const Options& options) {
     Engine& engine = game.engine();
     game.start("Splash");
     WindowBackend& window = game.platform()->window();
+    FrameLoop loop(engine, {.draw = [&] { game.draw(); }});
     std::vector<InputEvent> events;
-    // Fixed 60 Hz game steps, drawing as often as the display allows: the feel is the same at
-    // every refresh rate.
-    double last = window.now();
-    double pending = 0;
     for (;;) {
         events.clear();
         window.poll(events);
-        bool quit = false;
-        for (auto& ev : events) {
-            switch (ev.kind) {
-                case InputEvent::Kind::PointerDown: engine.pointerDown(ev.x, ev.y); break;
-                case InputEvent::Kind::PointerMove: engine.pointerMove(ev.x, ev.y); break;
-                case InputEvent::Kind::PointerUp: engine.pointerUp(); break;
-                case InputEvent::Kind::Quit: quit = true; break;
-            }
-        }
-        if (quit) break;
-        double now = window.now();
-        pending += std::min(now - last, 0.25);  // after a stall, catch up at most a quarter second
-        last = now;
-        while (pending >= kFrameTime) {
-            engine.step();
-            pending -= kFrameTime;
-        }
-        game.draw();
+        for (const InputEvent& ev : events) loop.feed(ev);
+        if (!loop.tick(window.now())) break;
     }
     return 0;
 #else

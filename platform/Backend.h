@@ -96,12 +96,13 @@ public:
 struct InputEvent {
     enum class Kind { PointerDown, PointerMove, PointerUp, Quit } kind;
     float x = 0, y = 0;
+    double time = 0;  // when it was stamped, on the clock of WindowBackend::now()
 };
 
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
-    // Appends the events since the last call. Keys the window handles itself (fullscreen,
+    // Appends the events since the last call, each stamped with the time it was pumped. Keys the window handles itself (fullscreen,
     // screenshot) never reach the game; closing the window or Esc gives Quit.
     virtual void poll(std::vector<InputEvent>& out) = 0;
     // Seconds since an arbitrary start, for the fixed-step loop.

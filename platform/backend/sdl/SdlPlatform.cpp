@@ -100,6 +100,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     bool pointerDown = false;
     bool fingerPointer = false;
     SDL_FingerID finger = 0;
+    double pumpTime = 0;  // SDL stamps events when it pumps them; so do we
 
     ~Impl() override {
         renderer.reset();  // its textures go before the renderer
@@ -119,13 +120,15 @@ struct SdlPlatform::Impl final : WindowBackend {
         // normalised to the viewport). Outside the screen the pointer stays on its edge.
         x = std::clamp(x, 0.0f, float(kLogicalWidth));
         y = std::clamp(y, 0.0f, float(kLogicalHeight));
-        out.push_back({kind, x, float(kLogicalHeight) - y});
+        out.push_back({kind, x, float(kLogicalHeight) - y, pumpTime});
     }
     void toggleFullscreen();
     void saveScreenshot();
 };
 
 void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
+    SDL_PumpEvents();
+    pumpTime = now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
