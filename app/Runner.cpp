@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "app/Quit.h"
 #include "app/Script.h"
 #include "app/Setup.h"
 #include "platform/Audio.h"
@@ -23,6 +24,8 @@ struct ScriptError {
     int line;
     std::string message;
 };
+
+struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
 
 std::string vecText(const Vec3& v) {
     return "(" + toText(v.x) + ", " + toText(v.y) + ", " + toText(v.z) + ")";
@@ -41,7 +44,14 @@ public:
         std::visit([this](const auto& c) { run(c); }, l.command);
     }
 
-    void finish() { ensureStarted(); }
+    // The end of the script is the end of the game.
+    void finish() {
+        ensureStarted();
+        game_->quit();
+    }
+    void quit() {
+        if (game_) game_->quit();
+    }
 
 private:
     // One overload per command of app/Script.h.
@@ -133,7 +143,10 @@ private:
         return Registry::find(name);
     }
     void frames(long n) {
-        for (long i = 0; i < n; ++i) game_->engine().step();
+        for (long i = 0; i < n; ++i) {
+            if (quitSignal()) throw Interrupted{};
+            game_->engine().step();
+        }
     }
     bool startScene(const std::string& scene) {
         game_ = std::make_unique<GameSetup>(options_, /*headless=*/true);
@@ -181,8 +194,15 @@ int runLines(const std::vector<script::Line>& lines, const Options& options, std
              std::ostream& err) {
     Run run(options, out);
     try {
-        for (const auto& l : lines) run.exec(l);
+        for (const auto& l : lines) {
+            if (quitSignal()) throw Interrupted{};
+            run.exec(l);
+        }
         run.finish();
+    } catch (const Interrupted&) {
+        run.quit();
+        out.flush();
+        return 128 + quitSignal();
     } catch (const ScriptError& e) {
         out.flush();
         if (e.line > 0)

@@ -21,6 +21,11 @@ public:
     ReportingStore(std::unique_ptr<StoreBackend> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
     std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
     bool has(const std::string& key) override { return inner_->has(key); }
+    void close() override {
+        report("quit\n");
+        inner_->close();
+        report("closed\n");
+    }
     void set(const std::string& key, const StoreValue& value) override {
         std::string what = key + " ";
         if (auto* i = std::get_if<std::int32_t>(&value))
@@ -108,7 +113,15 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     for (auto& provider : extraScenes()) provider(*engine_);
 }
 
+void GameSetup::quit() {
+    if (quit_ || !engine_) return;
+    quit_ = true;
+    engine_->quit();
+    engine_->store().close();
+}
+
 GameSetup::~GameSetup() {
+    quit();
     engine_.reset();  // the game goes before the window and the sound device it uses
     platform_.reset();
 }

@@ -26,6 +26,11 @@ public:
     static void addScenes(std::function<void(Engine&)> provider);
 
     bool start(const std::string& scene);  // false when there is no such scene
+    // Every way the game ends comes here (the window closed, Esc or back, SIGTERM or SIGINT,
+    // the end of a script): collected coins not yet paid go to the wallet, the store writes
+    // what is waiting and leaves progress.db holding everything, then closes. Once only; the
+    // destructor calls it too.
+    void quit();
     bool screenshot(const std::string& path);
     void draw();
 
@@ -34,4 +39,5 @@ private:
     std::unique_ptr<SdlPlatform> platform_;
     std::string error_;
     DrawList drawList_;
+    bool quit_ = false;
 };

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Options.h"
+#include "app/Quit.h"
 #include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
@@ -28,8 +29,9 @@ int play(const Options& options) {
         events.clear();
         window.poll(events);
         for (const InputEvent& ev : events) loop.feed(ev);
-        if (!loop.tick(window.now())) break;
+        if (quitSignal() || !loop.tick(window.now())) break;
     }
+    game.quit();
     return 0;
 #else
     return 1;
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    catchQuitSignals();  // before SDL starts, which leaves handlers that are already set alone
     assets::warmUp();  // overlaps asset generation with start-up and the first scene's build
     int status = options->script.empty() ? play(*options) : runScript(*options, std::cout, std::cerr);
     assets::stopWarmUp();

@@ -105,6 +105,20 @@ void Engine::onSceneLoaded(Component& owner, std::function<void(const std::strin
     sceneSubscribers_.push_back({Ref<Component>(&owner), std::move(fn)});
 }
 
+void Engine::onQuit(Component& owner, std::function<void()> fn) {
+    std::erase_if(quitSubscribers_, [](const auto& s) { return !s.first; });
+    quitSubscribers_.push_back({Ref<Component>(&owner), std::move(fn)});
+}
+
+void Engine::quit() {
+    if (quit_) return;
+    quit_ = true;
+    auto subs = std::move(quitSubscribers_);
+    quitSubscribers_.clear();
+    for (auto& [owner, fn] : subs)
+        if (owner) fn();
+}
+
 void Engine::finishSceneLoad() {
     if (pendingScene_ < 0) return;
     SceneInfo info = scenes_[pendingScene_];

@@ -71,6 +71,13 @@ public:
     // Subscribers get the new scene's name after it has loaded; dropped with their owner.
     void onSceneLoaded(Component& owner, std::function<void(const std::string&)> fn);
 
+    // ---- the end of the game ----
+    // Subscribers run once when the game quits (whatever the way), while the store is still
+    // open: the place to save what is only held in memory. Dropped with their owner.
+    void onQuit(Component& owner, std::function<void()> fn);
+    void quit();  // runs them; later calls do nothing
+    bool quitting() const { return quit_; }
+
     // ---- frames ----
     void step();  // one whole frame
     long frame() const { return frame_; }
@@ -171,6 +178,8 @@ private:
     int pendingScene_ = -1;
     bool building_ = false;
     std::vector<Subscriber> sceneSubscribers_;
+    std::vector<std::pair<Ref<Component>, std::function<void()>>> quitSubscribers_;
+    bool quit_ = false;
 
     long frame_ = 0;
     std::vector<PendingCall> calls_;

@@ -16,6 +16,9 @@ public:
     virtual std::optional<StoreValue> get(const std::string& key) = 0;
     virtual void set(const std::string& key, const StoreValue& value) = 0;
     virtual bool has(const std::string& key) = 0;
+    // The game is ending: write what is still waiting, leave the saved progress in one file
+    // and let go of it. Values set afterwards are kept in memory only.
+    virtual void close() {}
 };
 
 // Keeps everything in memory: tests, and the fall-back when the save folder cannot be written.

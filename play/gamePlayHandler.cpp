@@ -1,6 +1,7 @@
 #include "play/gamePlayHandler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "audio/AudioClipManager.h"
 #include "platform/Engine.h"
@@ -44,6 +45,21 @@ void gamePlayHandler::onLoad() {
     for (auto& b : bgs) bgTrans.push_back(b ? b->transform().localPosition() : Vec3{0, 0, 0});
     resultPageDisplayCount = Prefs::getInt("resultDisplayCount", 0);
     lastTimeUpgadeDisplayLevel = Prefs::getInt("resultDisplayCount", 0);
+    Engine::current().onQuit(*this, [this] { payAtQuit(); });
+}
+
+// Quitting never loses collected coins: those still waiting for a popup to close or for their
+// flying coins to land go to the wallet at once, in one write.
+void gamePlayHandler::payAtQuit() {
+    if (paidAtQuit_) return;
+    long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
+    paidAtQuit_ = true;
+    awardInFlight_ = 0;
+    bonusCoins = 0;
+    if (waiting < 1) return;
+    int coins = int(std::min<long long>(waiting, std::numeric_limits<int>::max()));
+    Log::info("paying " + toText(coins) + " collected coins at quit");
+    StoreManager::AddCoins(coins);
 }
 
 void gamePlayHandler::onDestroyed() {
@@ -173,7 +189,10 @@ Routine gamePlayHandler::showCoinAnimation(int spinsCount) {
     int n = std::clamp(spinsCount, 2, cap);
     if (coinEffectObj && canvasObj)
         for (int i = 0; i < n; ++i) GameObject::instantiate(*coinEffectObj, canvasObj.get());
+    awardInFlight_ += coinsToAdd;
     co_await seconds(1);
+    if (paidAtQuit_) co_return;
+    awardInFlight_ -= coinsToAdd;
     StoreManager::AddCoins(coinsToAdd);
     displayCoins();
 }

@@ -434,9 +434,9 @@ TEST_F(SqliteStoreTest, AFailedWriteIsKeptForTheRunAndReportedOnce) {
         return out;
     });
     EXPECT_EQ(report, "");
-    // What could not be written is gone after a restart; what was written is there.
+    // What could not be written waited in memory and was written once there was room again.
     auto store = openProgressStore(dir);
-    EXPECT_FALSE(store->has("big"));
+    EXPECT_TRUE(store->get("big") && sameValue(*store->get("big"), std::string(300'000, 'b')));
     EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{8}}));
     EXPECT_EQ(describe(store->get("BestSpins")), describe(StoreValue{std::int32_t{3}}));
 }

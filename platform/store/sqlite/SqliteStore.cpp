@@ -302,10 +302,21 @@ std::unique_ptr<StoreBackend> inMemory(const std::string& dir, const std::string
 SqliteStore::SqliteStore(sqlite3* db, std::string path, sqlite3_stmt* get, sqlite3_stmt* set)
     : db_(db), path_(std::move(path)), get_(get), set_(set) {}
 
-SqliteStore::~SqliteStore() {
+SqliteStore::~SqliteStore() { close(); }
+
+void SqliteStore::close() {
+    if (!db_) return;
+    std::vector<std::pair<std::string, StoreValue>> waiting(unsaved_.begin(), unsaved_.end());
+    for (auto& [key, value] : waiting) set(key, value);
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Log::warning("progress store " + path_ + ": the write-ahead log could not be folded in (" +
+                     sqlite3_errmsg(db_) + "); keep progress.db-wal with progress.db");
     sqlite3_finalize(get_);
     sqlite3_finalize(set_);
+    get_ = set_ = nullptr;
     sqlite3_close_v2(db_);
+    db_ = nullptr;
 }
 
 void SqliteStore::reportFailure(const std::string& what) {
@@ -317,6 +328,7 @@ void SqliteStore::reportFailure(const std::string& what) {
 
 std::optional<StoreValue> SqliteStore::get(const std::string& key) {
     if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+    if (!db_) return std::nullopt;
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     std::optional<StoreValue> result;
     bool readable = true;
@@ -350,6 +362,11 @@ std::optional<StoreValue> SqliteStore::get(const std::string& key) {
 }
 
 void SqliteStore::set(const std::string& key, const StoreValue& value) {
+    if (!db_) {
+        unsaved_.insert_or_assign(key, value);
+        reportFailure("is closed; \"" + key + "\" came after the end of the game");
+        return;
+    }
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
         sqlite3_bind_int(set_, 2, kInt);

@@ -24,6 +24,9 @@ class SqliteStore : public StoreBackend {
     // value is kept in memory so this run stays consistent, and one error line says so.
     void set(const std::string& key, const StoreValue& value) override;
     bool has(const std::string& key) override;
+    // Writes the values still waiting, folds the write-ahead log into progress.db (so that
+    // file alone holds everything) and closes it.
+    void close() override;
 
     const std::string& path() const { return path_; }
 

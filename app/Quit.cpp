@@ -1,0 +1,20 @@
+#include "app/Quit.h"
+
+#include <signal.h>
+
+namespace {
+volatile sig_atomic_t received = 0;
+
+extern "C" void noteSignal(int sig) { received = sig; }
+}  // namespace
+
+void catchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int quitSignal() { return received; }

@@ -1,0 +1,187 @@
+#pragma once
+// The game binary as a child process, for the tests of what survives kills, signals, a second
+// copy and files the game may not write: started with its arguments, the writes it reports
+// (--report-writes) on a pipe, its standard error captured, and optionally as another user.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gameproc {
+
+struct Launch {
+    std::vector<std::string> args;  // after the binary's name
+    bool reportWrites = true;       // adds --report-writes FD
+    std::optional<uid_t> uid;       // run as this user (and its group), dropping root
+    std::optional<rlim_t> fileSizeLimit;  // RLIMIT_FSIZE: no file may grow past this
+    std::vector<std::string> env;   // NAME=VALUE added to the environment
+};
+
+struct Child {
+    pid_t pid = -1;
+    int reportFd = -1;  // the reported writes, one line each
+    int errFd = -1;     // standard error
+    std::string report, err;
+
+    // Reads what is reported until `line` has been seen (true) or the child has gone quiet for
+    // `seconds` or ended (false).
+    bool waitFor(const std::string& line, double seconds = 60) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (report.find(line) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until || !pump(50)) return false;
+        }
+        return true;
+    }
+    // Reads whatever is there; false once the report pipe has closed.
+    bool pump(int timeoutMs) {
+        struct pollfd p[2] = {{reportFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        if (poll(p, 2, timeoutMs) <= 0) return true;
+        bool open = true;
+        char buf[65536];
+        for (int i = 0; i < 2; ++i) {
+            if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+            ssize_t n = read(p[i].fd, buf, sizeof buf);
+            if (n > 0)
+                (i == 0 ? report : err).append(buf, std::size_t(n));
+            else if (i == 0)
+                open = false;
+        }
+        return open;
+    }
+    // Waits for the end; returns the wait status. Everything still reported is read first.
+    int finish() {
+        while (pump(100)) {
+        }
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(errFd, buf, sizeof buf)) > 0) err.append(buf, std::size_t(n));
+        close(reportFd);
+        close(errFd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+};
+
+inline Child start(const Launch& launch) {
+    int rep[2], err[2];
+    if (pipe2(rep, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork");
+    if (pid == 0) {
+        int reportFd = dup(rep[1]);  // without close-on-exec: the game writes to it
+        dup2(err[1], 2);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 1);
+        dup2(devnull, 0);
+        for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
+        if (launch.fileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+            rlimit r{*launch.fileSizeLimit, *launch.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &r);
+        }
+        if (launch.uid) {
+            gid_t gid = *launch.uid;
+            if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+                setresuid(*launch.uid, *launch.uid, *launch.uid) != 0)
+                _exit(126);
+        }
+        std::vector<std::string> args{TWIRL_BINARY};
+        args.insert(args.end(), launch.args.begin(), launch.args.end());
+        if (launch.reportWrites) {
+            args.push_back("--report-writes");
+            args.push_back(std::to_string(reportFd));
+        }
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(TWIRL_BINARY, argv.data());
+        _exit(127);
+    }
+    close(rep[1]);
+    close(err[1]);
+    return {pid, rep[0], err[0]};
+}
+
+// Runs to the end: the child with its report, standard error and wait status.
+struct Result {
+    int status;
+    std::string report, err;
+    bool exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+};
+inline Result run(const Launch& launch) {
+    Child c = start(launch);
+    int status = c.finish();
+    return {status, c.report, c.err};
+}
+
+// An unprivileged user for the permission cases: as root, file permissions do not apply, so
+// those runs drop to "nobody". Nothing when the tests already run as another user.
+inline std::optional<uid_t> unprivileged() {
+    if (geteuid() != 0) return std::nullopt;
+    return uid_t(65534);
+}
+
+// Whether a child can drop to that user here (some containers forbid it).
+inline bool canDropTo(uid_t uid) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        gid_t gid = uid;
+        _exit(setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 &&
+                      setresuid(uid, uid, uid) == 0
+                  ? 0
+                  : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh folder under the temporary directory, removed with the object.
+class Folder {
+  public:
+    explicit Folder(const std::string& what) {
+        std::string tmpl = (std::filesystem::temp_directory_path() / ("twirl-" + what + "-XXXXXX")).string();
+        if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+        path_ = tmpl;
+        // Other users (the unprivileged runs) must reach into it.
+        std::filesystem::permissions(path_, std::filesystem::perms::all);
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline std::string writeScript(const Folder& f, const std::string& name, const std::string& text) {
+    std::string path = f / name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace gameproc
