@@ -17,6 +17,9 @@
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
+#if TWIRL_HAVE_SDL
+#include "platform/backend/sdl/SdlPlatform.h"
+#endif
 
 namespace {
 
@@ -52,6 +55,8 @@ public:
     void quit() {
         if (game_) game_->quit();
     }
+    // The game asked to end (a back on the menu): the script ends there, as at its end.
+    bool quitRequested() const { return game_ && game_->engine().quitRequested(); }
 
 private:
     // One overload per command of app/Script.h.
@@ -85,6 +90,19 @@ private:
         if (!o || !o->activeInHierarchy()) fail(c.name + " is not active");
         if (!h) fail(c.name + " is not a button");
         engine().tap(*h);
+        frames(1);
+    }
+    void run(const script::KeyPress& c) {
+        // F11 and F12 belong to the window (with --render); the rest are the game's.
+        bool window = false;
+#if TWIRL_HAVE_SDL
+        window = game_->platform() && game_->platform()->handleKey(c.key);
+#endif
+        if (!window && c.key != Key::F11 && c.key != Key::F12) engine().keyDown(c.key);
+        frames(1);
+    }
+    void run(const script::Wheel& c) {
+        engine().wheel(c.notches);
         frames(1);
     }
     void run(const script::Get& c) {
@@ -197,6 +215,10 @@ int runLines(const std::vector<script::Line>& lines, const Options& options, std
         for (const auto& l : lines) {
             if (quitSignal()) throw Interrupted{};
             run.exec(l);
+            if (run.quitRequested()) {
+                out << "quit\n";
+                break;
+            }
         }
         run.finish();
     } catch (const Interrupted&) {

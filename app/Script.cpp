@@ -113,6 +113,19 @@ Command parseDrag(const Args& a) {
     return d;
 }
 
+// The names of `key`: what the window's keys give.
+Command parseKey(const Args& a) {
+    static const std::pair<const char*, Key> kKeys[] = {
+        {"Escape", Key::Back},       {"AC_Back", Key::Back}, {"PageUp", Key::PageUp},
+        {"PageDown", Key::PageDown}, {"Up", Key::Up},        {"Down", Key::Down},
+        {"Home", Key::Home},         {"End", Key::End},      {"F11", Key::F11},
+        {"F12", Key::F12}};
+    a.expect(1);
+    for (auto& [name, key] : kKeys)
+        if (a.word(0) == name) return KeyPress{key};
+    a.fail();
+}
+
 // A command that takes one word, NAME or FILE.
 template <class C>
 Command oneWord(const Args& a) {
@@ -160,6 +173,12 @@ const Row kCommands[] = {
     {"up", "up takes nothing", nothing<Up>},
     {"drag", "drag takes X1 Y1 X2 Y2 N", parseDrag},
     {"tap", "tap takes one argument", oneWord<Tap>},
+    {"key", "key takes Escape, AC_Back, PageUp, PageDown, Up, Down, Home, End, F11 or F12", parseKey},
+    {"wheel", "wheel takes notches (up positive)",
+     [](const Args& a) -> Command {
+         a.expect(1);
+         return Wheel{a.number(0, -kMaxCoordinate, kMaxCoordinate)};
+     }},
     {"get", "get takes one argument", oneWord<Get>},
     {"text", "text takes one argument", oneWord<Text>},
     {"shown", "shown takes one argument", oneWord<Shown>},
@@ -221,7 +240,9 @@ Parsed parse(const std::string& text) {
 long framesOf(const Command& command) {
     if (auto* f = std::get_if<Frames>(&command)) return f->count;
     if (auto* d = std::get_if<Drag>(&command)) return d->steps + 1;
-    if (std::holds_alternative<Start>(command) || std::holds_alternative<Tap>(command)) return 1;
+    if (std::holds_alternative<Start>(command) || std::holds_alternative<Tap>(command) ||
+        std::holds_alternative<KeyPress>(command) || std::holds_alternative<Wheel>(command))
+        return 1;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Store.h"
+#include "platform/Types.h"
 
 namespace script {
 
@@ -44,6 +45,15 @@ struct Drag {
 struct Tap {
     std::string name;
 };
+// `key NAME`: a key press (Escape, AC_Back, PageUp, PageDown, Up, Down, Home, End, F11, F12), then
+// one frame runs.
+struct KeyPress {
+    Key key;
+};
+// `wheel NOTCHES`: the mouse wheel (up positive), then one frame runs.
+struct Wheel {
+    float notches;
+};
 // Queries, each printing one line (or a line per record for `log`, `sounds`, `links`).
 struct Get {
     std::string key;
@@ -72,8 +82,8 @@ struct Screenshot {
     std::string file;
 };
 
-using Command = std::variant<Set, Start, Frames, Down, Move, Up, Drag, Tap, Get, Text, Shown, Pos,
-                             Scale, Rot, Scene, Log, Sounds, Links, Screenshot>;
+using Command = std::variant<Set, Start, Frames, Down, Move, Up, Drag, Tap, KeyPress, Wheel, Get, Text,
+                             Shown, Pos, Scale, Rot, Scene, Log, Sounds, Links, Screenshot>;
 
 struct Line {
     int number;  // 1-based, in the script's text
@@ -88,7 +98,7 @@ struct Parsed {
 Parsed parse(std::istream& in);
 Parsed parse(const std::string& text);
 
-// The frames a line runs (start and tap run one).
+// The frames a line runs (start, tap, key and wheel run one).
 long framesOf(const Command& command);
 
 }  // namespace script

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "audio/AudioClipManager.h"
+#include "menu/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -306,6 +307,24 @@ void gamePlayHandler::hideHelp() {
 }
 
 // ---- 3D mode, the HUD buttons and the background chooser -------------------------------------
+
+bool gamePlayHandler::onBack() {
+    bool chooserShown = false;
+    for (auto& b : bgs) chooserShown = chooserShown || (b && b->activeSelf());
+    if (isOpenBgs && chooserShown) {
+        // As a press of the background button, which closes it.
+        buttonBGBtnDown();
+        buttonBGBtnUp();
+    } else if (spinCheck::Instance && spinCheck::Instance->isCam3DEnabled) {
+        makeCam3DDisable();
+    } else {
+        // Coins of a throw still flying to the counter are paid before the scene goes.
+        payAtQuit();
+        playSound(InGameSounds::RestBtn);
+        SceneManager::loadSceneAsync(SceneNames::MENU);
+    }
+    return true;
+}
 
 void gamePlayHandler::button3DBtnDown() {
     spinCheck::isOpenAnyPopUp = true;
