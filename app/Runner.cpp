@@ -137,7 +137,7 @@ private:
     void run(const script::Sounds&) {
         for (auto& s : takeSoundStarts())
             out_ << "sound " << s.clip << " volume=" << toText(s.volume) << " pitch=" << toText(s.pitch)
-                 << "\n";
+                 << (s.muted ? " muted" : "") << "\n";
     }
     void run(const script::Links&) {
         for (auto& url : engine().takeLinks()) out_ << "link " << url << "\n";
