@@ -41,6 +41,7 @@ struct SoundStart {
     std::string clip;
     float volume;
     float pitch;
+    bool muted = false;  // started on a muted source: nothing is heard
 };
 
 class Engine {

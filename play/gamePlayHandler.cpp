@@ -13,6 +13,7 @@
 #include "screens/BonusSpinnerPop.h"
 #include "screens/upgradePage.h"
 #include "spinner/spinCheck.h"
+#include "store/SETTINGUTILS.h"
 #include "store/StoreManager.h"
 
 static StaticReset resetGamePlayHandler([] {
@@ -68,6 +69,7 @@ void gamePlayHandler::onDestroyed() {
 }
 
 void gamePlayHandler::onFirstFrame() {
+    SETTINGUTILS::applySavedOnce();  // a game that starts here has not been through the menu
     spinCheck* spinner = spinCheck::Instance;
     if (spinner) {
         int stored = Prefs::getInt(StoreManager::SelectedSpinner, 0);
@@ -213,10 +215,12 @@ void gamePlayHandler::checkToOpenPopups() {
             showObject(pop->spinner2);
             hideObject(pop->spinner3);
             Prefs::setString("s2", "true");
+            Prefs::setInt(StoreManager::NewSpinner + "2", 1);
         } else {
             hideObject(pop->spinner2);
             showObject(pop->spinner3);
             Prefs::setString("s3", "true");
+            Prefs::setInt(StoreManager::NewSpinner + "3", 1);
         }
         return;
     }
