@@ -104,7 +104,7 @@ int play(const Options& options) {
     return 0;
 }
 
-int script(const Options& options) {
+int playScript(const Options& options) {
     LineTee out(std::cout), err(std::cerr);
     std::ostream outStream(&out), errStream(&err);
     const int status = runScript(options, outStream, errStream);
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    return options->script.empty() ? play(*options) : script(*options);
+    return options->script.empty() ? play(*options) : playScript(*options);
 }
 
 // The tab is going away (closed, reloaded, or navigated from): the game ends as on the desktop,
