@@ -33,6 +33,9 @@ struct ScriptError {
 };
 
 struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
+struct Refused {       // the game does not start (another copy holds the data folder)
+    std::string message;
+};
 
 std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> out;
@@ -244,6 +247,7 @@ private:
     }
     bool startScene(const std::string& scene) {
         game_ = std::make_unique<GameSetup>(options_, /*headless=*/true);
+        if (game_->alreadyRunning()) throw Refused{game_->error()};
         if (!game_->ok()) throw ScriptError{0, game_->error()};
         for (auto& [k, v] : presets_) game_->engine().store().set(k, v);
         if (!game_->start(scene)) return false;
@@ -308,6 +312,10 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
             run.exec(l);
         }
         run.finish();
+    } catch (const Refused& r) {
+        out.flush();
+        err << r.message << "\n";
+        return 1;
     } catch (const Interrupted&) {
         run.quit();
         out.flush();
