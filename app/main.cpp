@@ -23,13 +23,17 @@ int play(const Options& options) {
     Engine& engine = game.engine();
     game.start("Splash");
     WindowBackend& window = game.platform()->window();
-    FrameLoop loop(engine, {.draw = [&] { game.draw(); }});
+    FrameLoop loop(engine, {.draw = [&] { game.draw(); },
+                            .other = [&](const InputEvent& ev) {
+                                if (ev.kind == InputEvent::Kind::Key) engine.keyDown(ev.key);
+                                if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
+                            }});
     std::vector<InputEvent> events;
     for (;;) {
         events.clear();
         window.poll(events);
         for (const InputEvent& ev : events) loop.feed(ev);
-        if (quitSignal() || !loop.tick(window.now())) break;
+        if (quitSignal() || !loop.tick(window.now()) || engine.quitRequested()) break;
     }
     game.quit();
     return 0;

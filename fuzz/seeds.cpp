@@ -39,6 +39,9 @@ std::vector<std::string> fuzzSeeds() {
         "frames 10\ndown 1 2\nmove 3 4\nup\ntap ResultPage.collect\nlog\nsounds\nlinks\nscene\n",
         "pos spinCheck\nscale x\nrot y\nshown z\nscreenshot a.png\n# comment\n\n",
         "set k int 2147483648\n", "drag 0 0 1 1 0\n", "wait -1\n", "frames 99999999999\n",
+        "start Menu\ntap menuPageHandler.guestClick\nframes 30\nscene\nsounds\n",
+        "wait 1e-50\n", "down 1e39 100\n", "set k float 1e99\n", "drag 1 1 1e40 1 2\n",
+        "down inf 0\nmove nan 1\nset k float nan\n",
     };
 }
 #endif

@@ -1,11 +1,11 @@
 #include "menu/XMLMenu.h"
 
-#include "menu/menuPageHandler.h"
+#include "store/SETTINGUTILS.h"
 #include "platform/Engine.h"
 
 void XMLMenu::onFirstFrame() {
     // The player's music and sound choices hold from the very first screen of a run.
-    menuPageHandler::applySavedSettings();
+    SETTINGUTILS::applySavedOnce();
     startRoutine(CloseSplashscreen());
 }
 

@@ -8,8 +8,6 @@
 #include "platform/Tween.h"
 #include "store/SETTINGUTILS.h"
 
-static StaticReset resetMenuPageHandler([] { menuPageHandler::settingsApplied = false; });
-
 namespace {
 void play(MenuSounds id) {
     // A menu without a catalogue stays silent.
@@ -17,15 +15,8 @@ void play(MenuSounds id) {
 }
 }  // namespace
 
-void menuPageHandler::applySavedSettings() {
-    if (settingsApplied) return;
-    settingsApplied = true;
-    SETTINGUTILS::GetSaved_MusicStatus();
-    SETTINGUTILS::GetSaved_SoundStatus();
-}
-
 void menuPageHandler::onFirstFrame() {
-    applySavedSettings();
+    SETTINGUTILS::applySavedOnce();
     showSettings();
     if (topBlackImg)
         tween::fadeTo(*topBlackImg, {.alpha = 0, .time = 0.3f, .ease = Ease::OutExpo,

@@ -35,9 +35,5 @@ public:
     void soundToggleClick();
     void showSettings();
 
-    // Loads the saved music and sound settings and applies them to the players, once a run.
-    static void applySavedSettings();
-    static inline bool settingsApplied = false;
-
     void onFirstFrame() override;
 };

@@ -8,9 +8,9 @@ std::vector<SoundStart>& starts() {
     return s;
 }
 AudioBackend& device() { return Engine::current().audio(); }
-void record(const AudioClipPtr& clip, float volume, float pitch) {
+void record(const AudioClipPtr& clip, float volume, float pitch, bool muted) {
     if (starts().size() > 10000) starts().erase(starts().begin(), starts().begin() + 5000);
-    starts().push_back({clip->name, volume, pitch});
+    starts().push_back({clip->name, volume, pitch, muted});
 }
 }  // namespace
 
@@ -63,7 +63,7 @@ void AudioSource::play() {
     paused_ = false;
     if (!clip) return;
     voice_ = device().start(clip, params());
-    record(clip, volume_, pitch_);
+    record(clip, volume_, pitch_, mute_);
 }
 
 void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
@@ -71,7 +71,7 @@ void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
     std::erase_if(shots_, [](const Shot& s) { return !device().playing(s.id); });
     VoiceId id = device().start(c, VoiceParams{volume_ * volumeScale, pitch_, false, mute_});
     shots_.push_back({id, volumeScale});
-    record(c, volume_ * volumeScale, pitch_);
+    record(c, volume_ * volumeScale, pitch_, mute_);
 }
 
 void AudioSource::pause() {

@@ -93,17 +93,21 @@ public:
 // ---- Window and input ----------------------------------------------------------------------
 // Pointer positions are logical screen pixels with the origin at the bottom-left (as the game
 // sees them). Mouse and touch both arrive as the pointer.
+// Key: a key the game hears (`key`); Wheel: the mouse wheel or a touchpad's scroll, `y` notches
+// (up positive, fractions from touchpads).
 struct InputEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Quit } kind;
+    enum class Kind { PointerDown, PointerMove, PointerUp, Quit, Key, Wheel } kind;
     float x = 0, y = 0;
     double time = 0;  // when it was stamped, on the clock of WindowBackend::now()
+    Key key = Key::Back;
 };
 
 class WindowBackend {
 public:
     virtual ~WindowBackend() = default;
-    // Appends the events since the last call, each stamped with the time it was pumped. Keys the window handles itself (fullscreen,
-    // screenshot) never reach the game; closing the window or Esc gives Quit.
+    // Appends the events since the last call, each stamped with the time it was pumped. Keys the
+    // window handles itself (fullscreen, screenshot) never reach the game; closing the window
+    // gives Quit, Esc and the back key give Key::Back.
     virtual void poll(std::vector<InputEvent>& out) = 0;
     // Seconds since an arbitrary start, for the fixed-step loop.
     virtual double now() = 0;

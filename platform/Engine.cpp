@@ -405,6 +405,10 @@ void Engine::step() {
 void Engine::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Down, {x, y}, {}}); }
 void Engine::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Move, {x, y}, {}}); }
 void Engine::pointerUp() { pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}}); }
+void Engine::keyDown(Key key) { pointerQueue_.push_back({PointerEvent::Kind::Key, pointer_, {}, key}); }
+void Engine::wheel(float notches) {
+    pointerQueue_.push_back({PointerEvent::Kind::Wheel, pointer_, {}, Key::Back, notches});
+}
 void Engine::tap(HitArea& button) {
     pointerQueue_.push_back({PointerEvent::Kind::Tap, pointer_, Ref<HitArea>(&button)});
 }
@@ -444,6 +448,18 @@ HitArea* Engine::hitTest(Vec2 screen) {
     return nullptr;
 }
 
+bool Engine::offerTopDown(const std::function<bool(Component&)>& take) {
+    refreshLists();
+    std::vector<Component*> order = components_;  // a handler may change the tree
+    std::vector<Ref<Component>> alive(order.begin(), order.end());
+    for (std::size_t i = order.size(); i-- > 0;) {
+        Component* c = alive[i].get();
+        if (!c || !c->shown_ || c->owner_->destroyed() || !c->owner_->activeInHierarchy()) continue;
+        if (take(*c)) return true;
+    }
+    return false;
+}
+
 void Engine::processPointer() {
     auto queue = std::move(pointerQueue_);
     pointerQueue_.clear();
@@ -476,6 +492,16 @@ void Engine::processPointer() {
                 }
                 break;
             }
+            case PointerEvent::Kind::Key:
+                if (ev.key == Key::Back) {
+                    if (!offerTopDown([](Component& c) { return c.onBack(); })) requestQuit();
+                } else {
+                    offerTopDown([&](Component& c) { return c.onKey(ev.key); });
+                }
+                break;
+            case PointerEvent::Kind::Wheel:
+                offerTopDown([&](Component& c) { return c.onWheel(ev.notches); });
+                break;
             case PointerEvent::Kind::Tap: {
                 HitArea* h = ev.target.get();
                 if (!h || !h->gameObject().activeInHierarchy()) break;
@@ -593,4 +619,5 @@ const std::string& activeSceneName() { return Engine::current().sceneName(); }
 
 namespace Application {
 void openURL(const std::string& url) { Engine::current().openLink(url); }
+void Quit() { Engine::current().requestQuit(); }
 }  // namespace Application

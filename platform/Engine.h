@@ -41,6 +41,7 @@ struct SoundStart {
     std::string clip;
     float volume;
     float pitch;
+    bool muted = false;  // started on a muted source: nothing is heard
 };
 
 class Engine {
@@ -77,6 +78,10 @@ public:
     void onQuit(Component& owner, std::function<void()> fn);
     void quit();  // runs them; later calls do nothing
     bool quitting() const { return quit_; }
+    // The game asks to end (a back on the menu); the host then ends the run the way closing the
+    // window does, which calls quit().
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // ---- frames ----
     void step();  // one whole frame
@@ -89,6 +94,9 @@ public:
     void pointerUp();
     // Delivers pointer-down, pointer-up and click to this hit area in the next frame.
     void tap(HitArea& button);
+    // A key or wheel turn (notches, up positive), taking effect in the next frame like a press.
+    void keyDown(Key key);
+    void wheel(float notches);
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerDelta() const { return delta_; }
@@ -148,9 +156,11 @@ private:
         std::function<void(const std::string&)> fn;
     };
     struct PointerEvent {
-        enum class Kind { Down, Move, Up, Tap } kind;
+        enum class Kind { Down, Move, Up, Tap, Key, Wheel } kind;
         Vec2 pos;
         Ref<HitArea> target;
+        Key key = Key::Back;
+        float notches = 0;
     };
 
     void finishSceneLoad();
@@ -163,6 +173,8 @@ private:
     void collectComponents(GameObject& o);
     void refreshLists();
     HitArea* hitTest(Vec2 p);
+    // Offers an event to the active components from the topmost down; true when one took it.
+    bool offerTopDown(const std::function<bool(Component&)>& take);
     void freeGraveyard();
     void markDestroyed(GameObject& o);
 
@@ -200,6 +212,7 @@ private:
     Vec2 lastFramePointer_{0, 0};
     Vec2 delta_{0, 0};
     bool held_ = false;
+    bool quitRequested_ = false;
     bool pointerKnown_ = false;
     Ref<HitArea> pressed_;
     Vec2 pressStart_{0, 0};
@@ -234,4 +247,5 @@ const std::string& activeSceneName();
 
 namespace Application {
 void openURL(const std::string& url);
+void Quit();  // ends the game at the end of this frame, as closing its window does
 }

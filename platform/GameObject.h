@@ -87,6 +87,11 @@ public:
     virtual void onPointerOver() {}   // every frame while the pointer is over it
     virtual void onPointerLeave() {}  // once, when the pointer leaves it
     virtual void onTriggerEnter(GameObject& other) { (void)other; }  // a 2D contact begins
+    // Back, other keys and the mouse wheel go to the active components from the topmost (last
+    // in drawing order) down, until one returns true. A back nobody takes ends the game.
+    virtual bool onBack() { return false; }
+    virtual bool onKey(Key key) { (void)key; return false; }
+    virtual bool onWheel(float notches) { (void)notches; return false; }  // up positive
 
     virtual std::unique_ptr<Component> clone() const = 0;
 

@@ -27,3 +27,6 @@ inline Color lerp(const Color& a, const Color& b, float t) {
 }
 
 enum class Space { World, Local };
+
+// Keys the game hears. Back is the Android back key and Esc on a desktop or in a browser.
+enum class Key { Back, PageUp, PageDown, Up, Down, Home, End, F11, F12 };

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "audio/AudioClipManager.h"
+#include "menu/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
@@ -12,6 +13,7 @@
 #include "screens/BonusSpinnerPop.h"
 #include "screens/upgradePage.h"
 #include "spinner/spinCheck.h"
+#include "store/SETTINGUTILS.h"
 #include "store/StoreManager.h"
 
 static StaticReset resetGamePlayHandler([] {
@@ -67,6 +69,7 @@ void gamePlayHandler::onDestroyed() {
 }
 
 void gamePlayHandler::onFirstFrame() {
+    SETTINGUTILS::applySavedOnce();  // a game that starts here has not been through the menu
     spinCheck* spinner = spinCheck::Instance;
     if (spinner) {
         int stored = Prefs::getInt(StoreManager::SelectedSpinner, 0);
@@ -306,6 +309,24 @@ void gamePlayHandler::hideHelp() {
 }
 
 // ---- 3D mode, the HUD buttons and the background chooser -------------------------------------
+
+bool gamePlayHandler::onBack() {
+    bool chooserShown = false;
+    for (auto& b : bgs) chooserShown = chooserShown || (b && b->activeSelf());
+    if (isOpenBgs && chooserShown) {
+        // As a press of the background button, which closes it.
+        buttonBGBtnDown();
+        buttonBGBtnUp();
+    } else if (spinCheck::Instance && spinCheck::Instance->isCam3DEnabled) {
+        makeCam3DDisable();
+    } else {
+        // Coins of a throw still flying to the counter are paid before the scene goes.
+        payAtQuit();
+        playSound(InGameSounds::RestBtn);
+        SceneManager::loadSceneAsync(SceneNames::MENU);
+    }
+    return true;
+}
 
 void gamePlayHandler::button3DBtnDown() {
     spinCheck::isOpenAnyPopUp = true;

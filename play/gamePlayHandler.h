@@ -44,6 +44,8 @@ public:
     void onLoad() override;
     void onFirstFrame() override;
     void onDestroyed() override;
+    // Back closes the background chooser or 3D mode, else leaves for the menu.
+    bool onBack() override;
 
     void resetGamePlay();
     void displayCoins();

@@ -84,6 +84,11 @@ void BonusSpinnerPop::close() {
 
 void BonusSpinnerPop::okClick() { close(); }
 
+bool BonusSpinnerPop::onBack() {
+    okClick();
+    return true;
+}
+
 void BonusSpinnerPop::shareClick() {
     Log::info("shareClick");
     play(InGameSounds::RestBtn);

@@ -26,5 +26,6 @@ public:
     void showButtons();             // the end of the panel's slide-in
     void close();
     void okClick();
+    bool onBack() override;  // back is OK
     void shareClick();
 };

@@ -135,3 +135,9 @@ void ResultPage::homeClick() {
 }
 
 void ResultPage::close() { gameObject().hide(); }
+
+// Back never throws the throw's coins away: it collects them.
+bool ResultPage::onBack() {
+    collect();
+    return true;
+}

@@ -33,4 +33,5 @@ public:
     void watchVideoToEarnCoins();
     void homeClick();
     void close();
+    bool onBack() override;  // back collects, like the collect button
 };

@@ -134,6 +134,11 @@ void upgradePage::watchVideoClick() {
     if (auto* ads = AdManager::Instance()) ads->ShowRewarded();
 }
 
+bool upgradePage::onBack() {
+    close();  // what the back button does
+    return true;
+}
+
 void upgradePage::unlockAllSpinsClick() { play(InGameSounds::RestBtn); }
 
 void upgradePage::showVideoCoins() {

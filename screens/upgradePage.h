@@ -26,6 +26,7 @@ public:
 
     void open();
     void close();                // the back button
+    bool onBack() override;      // back closes, like the back button
     void watchVideoClick();      // the watch-video button
     void unlockAllSpinsClick();  // the unlock-all button
 

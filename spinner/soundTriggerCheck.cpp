@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "audio/SoundManager.h"
 #include "spinner/spinCheck.h"
 
 namespace {
@@ -39,6 +40,7 @@ void soundTriggerCheck::onFirstFrame() {
     srcIndex = 0;
     for (int i = 0; i < kPoolSize; ++i) {
         auto& src = gameObject().addComponent<AudioSource>();
+        src.setMute(effectsMuted());
         audioSrcList.push_back(Ref<AudioSource>(&src));
     }
 }
@@ -67,9 +69,17 @@ void soundTriggerCheck::onFrame() {
     if (!spinCheck::Instance) return;
     float p = spinCheck::Instance->pitch;
     float v = volumeFor(soundClicpIndex, p);
+    // The clicks are sound effects: they follow the SOUND switch like the effect player.
+    bool muted = effectsMuted();
     for (auto& s : audioSrcList)
         if (AudioSource* src = s.get()) {
             src->setPitch(p);
             src->setVolume(v);
+            if (src->mute() != muted) src->setMute(muted);
         }
+}
+
+bool soundTriggerCheck::effectsMuted() {
+    SoundManager* effects = SoundManager::Instance();
+    return effects && effects->IsMute();
 }

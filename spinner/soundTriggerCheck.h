@@ -1,6 +1,7 @@
 #pragma once
 // The spinner's clicks: each tagged lobe entering this trigger area starts one click on the next
-// of ten players; their pitch follows the spinner's speed every frame.
+// of ten players; their pitch follows the spinner's speed every frame, and they are muted
+// with the other sound effects.
 #include <vector>
 
 #include "platform/Audio.h"
@@ -24,4 +25,7 @@ public:
     // The clip table (slot -> clip index) and the volume rule, for the players.
     static int clipIndexForSlot(int slot);
     static float volumeFor(int clipIndex, float pitch);
+
+private:
+    static bool effectsMuted();  // the SOUND switch, as the effect player holds it
 };

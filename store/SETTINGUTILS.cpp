@@ -17,6 +17,14 @@ void SETTINGUTILS::reset() {
     soundKEY = "skey";
     NotifKey = "NotifKey";
     HintKEY = "Hintkey";
+    savedApplied = false;
+}
+
+void SETTINGUTILS::applySavedOnce() {
+    if (savedApplied) return;
+    savedApplied = true;
+    GetSaved_MusicStatus();
+    GetSaved_SoundStatus();
 }
 
 void SETTINGUTILS::GetSaved_MusicStatus() {

@@ -26,4 +26,9 @@ public:
 
     // The class set-up: every flag and key as at the start of a run.
     static void reset();
+
+    // Loads the saved music and sound settings and applies them to the players, once a run: on
+    // the first frame of whichever scene the game starts in.
+    static void applySavedOnce();
+    static inline bool savedApplied = false;
 };

@@ -123,7 +123,13 @@ Counter = (0, 0, 0)
 
 TEST_F(RunnerTest, AMalformedLineStopsBeforeAnythingRuns) {
     const char* cases[] = {"frames\n", "frames many\n", "set k int 1.5\n", "set k bool 1\n",
-                           "down 1\n", "drag 0 0 1 1 0\n", "jump 3\n", "tap\n"};
+                           "down 1\n", "drag 0 0 1 1 0\n", "jump 3\n", "tap\n",
+                           // numbers a float cannot hold, and ones that are no number at all
+                           "wait 1e-50\n", "down 1e39 100\n", "set k float 1e99\n",
+                           "drag 1 1 1e40 1 2\n", "down inf 0\n", "move 1 nan\n",
+                           "set k float nan\n", "wait inf\n", "frames 1e3\n",
+                           // a pointer far beyond any screen
+                           "move 0 -200000\n"};
     for (const char* bad : cases) {
         std::string script = std::string("start RunnerTest\nget presses\n") + bad;
         EXPECT_EQ(run(script), 2) << bad;

@@ -552,12 +552,24 @@ TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
     pollAll(*platform);
     EXPECT_EQ(sdltest::fullscreen(*platform), !windowed);
 
+    // Esc and the back key are the game's back; the window's close button quits.
     sdltest::pushKey(*platform, sdltest::Key::Escape);
+    sdltest::pushKey(*platform, sdltest::Key::AcBack);
+    sdltest::pushKey(*platform, sdltest::Key::PageDown);
+    sdltest::pushWheel(*platform, 2, false);
+    sdltest::pushWheel(*platform, 1, true);
     sdltest::pushQuit();
     auto events = pollAll(*platform);
-    ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].kind, InputEvent::Kind::Quit);
-    EXPECT_EQ(events[1].kind, InputEvent::Kind::Quit);
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].kind, InputEvent::Kind::Key);
+    EXPECT_EQ(events[0].key, ::Key::Back);
+    EXPECT_EQ(events[1].kind, InputEvent::Kind::Key);
+    EXPECT_EQ(events[1].key, ::Key::Back);
+    EXPECT_EQ(events[2].key, ::Key::PageDown);
+    EXPECT_EQ(events[3].kind, InputEvent::Kind::Wheel);
+    EXPECT_EQ(events[3].y, 2);
+    EXPECT_EQ(events[4].y, 1) << "a flipped wheel's report is turned back";
+    EXPECT_EQ(events[5].kind, InputEvent::Kind::Quit);
 
     const double t0 = platform->window().now();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

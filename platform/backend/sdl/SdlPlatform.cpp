@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlRenderer.h"
@@ -122,9 +123,41 @@ struct SdlPlatform::Impl final : WindowBackend {
         y = std::clamp(y, 0.0f, float(kLogicalHeight));
         out.push_back({kind, x, float(kLogicalHeight) - y, pumpTime});
     }
+    bool handleKey(Key key);
     void toggleFullscreen();
     void saveScreenshot();
 };
+
+namespace {
+std::optional<Key> keyOf(SDL_Keycode sym) {
+    switch (sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: return Key::Back;
+        case SDLK_PAGEUP: return Key::PageUp;
+        case SDLK_PAGEDOWN: return Key::PageDown;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_HOME: return Key::Home;
+        case SDLK_END: return Key::End;
+        case SDLK_F11: return Key::F11;
+        case SDLK_F12: return Key::F12;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
+// The window's own keys: fullscreen and a screenshot.
+bool SdlPlatform::Impl::handleKey(Key key) {
+    if (key == Key::F11) {
+        toggleFullscreen();
+        return true;
+    }
+    if (key == Key::F12) {
+        saveScreenshot();
+        return true;
+    }
+    return false;
+}
 
 void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
     SDL_PumpEvents();
@@ -135,14 +168,22 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
             case SDL_QUIT:
                 out.push_back({InputEvent::Kind::Quit});
                 break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                    out.push_back({InputEvent::Kind::Quit});
-                else if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
-                    toggleFullscreen();
-                else if (e.key.keysym.sym == SDLK_F12 && !e.key.repeat)
-                    saveScreenshot();
+            case SDL_KEYDOWN: {
+                const std::optional<Key> key = keyOf(e.key.keysym.sym);
+                // Held keys repeat for scrolling, never for back, fullscreen or a screenshot.
+                const bool repeats = key == Key::PageUp || key == Key::PageDown ||
+                                     key == Key::Up || key == Key::Down;
+                if (key && (!e.key.repeat || repeats) && !handleKey(*key))
+                    out.push_back({InputEvent::Kind::Key, 0, 0, pumpTime, *key});
                 break;
+            }
+            case SDL_MOUSEWHEEL: {
+                // Touchpads scroll in fractions of a notch; "flipped" wheels report reversed.
+                float y = e.wheel.preciseY != 0 ? e.wheel.preciseY : float(e.wheel.y);
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                if (y != 0) out.push_back({InputEvent::Kind::Wheel, 0, y, pumpTime});
+                break;
+            }
             // Mouse events SDL makes up from fingers are dropped: the finger events carry them.
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
@@ -230,6 +271,7 @@ void SdlPlatform::Impl::saveScreenshot() {
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SdlPlatform::~SdlPlatform() = default;
 WindowBackend& SdlPlatform::window() { return *impl_; }
+bool SdlPlatform::handleKey(Key key) { return impl_->handleKey(key); }
 RenderBackend& SdlPlatform::renderer() { return *impl_->renderer; }
 std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
 float SdlPlatform::supersampling() const { return impl_->renderer->scale(); }
@@ -445,8 +487,25 @@ void pushKey(SdlPlatform& platform, Key key) {
     e.key.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(platform.impl().window);
     e.key.state = SDL_PRESSED;
-    e.key.keysym.sym = key == Key::Escape ? SDLK_ESCAPE : key == Key::F11 ? SDLK_F11 : SDLK_F12;
+    switch (key) {
+        case Key::Escape: e.key.keysym.sym = SDLK_ESCAPE; break;
+        case Key::AcBack: e.key.keysym.sym = SDLK_AC_BACK; break;
+        case Key::PageDown: e.key.keysym.sym = SDLK_PAGEDOWN; break;
+        case Key::F11: e.key.keysym.sym = SDLK_F11; break;
+        case Key::F12: e.key.keysym.sym = SDLK_F12; break;
+    }
     e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+    SDL_PushEvent(&e);
+}
+
+void pushWheel(SdlPlatform& platform, int notches, bool flipped) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(platform.impl().window);
+    e.wheel.y = flipped ? -notches : notches;
+    e.wheel.preciseY = float(e.wheel.y);
+    e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
     SDL_PushEvent(&e);
 }
 

@@ -32,6 +32,9 @@ class SdlPlatform {
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     WindowBackend& window();
+    // A key as the window hears it: F11 and F12 are the window's own (true); the rest are the
+    // game's (false).
+    bool handleKey(Key key);
     RenderBackend& renderer();
     // SDL's name of the renderer in use: "opengles2", "software", "opengl", ...
     std::string rendererName() const;

@@ -10,8 +10,10 @@ void setWindowSize(SdlPlatform& platform, int width, int height);
 void pushMouse(SdlPlatform& platform, InputEvent::Kind kind, int x, int y, bool fromTouch = false);
 // A finger at normalised window coordinates (0..1 across the whole window).
 void pushFinger(SdlPlatform& platform, InputEvent::Kind kind, float x, float y, long long finger);
-enum class Key { Escape, F11, F12 };
+enum class Key { Escape, AcBack, PageDown, F11, F12 };
 void pushKey(SdlPlatform& platform, Key key);
+// A wheel turn of `notches` (up positive); `flipped` as a natural-scrolling device reports it.
+void pushWheel(SdlPlatform& platform, int notches, bool flipped);
 void pushQuit();
 bool fullscreen(SdlPlatform& platform);
 // The last rendered frame at the logical size (what a screenshot holds).
