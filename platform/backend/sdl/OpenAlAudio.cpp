@@ -86,6 +86,10 @@ class OpenAlAudio final : public AudioBackend {
             alSourcePlay(it->second.source);
     }
 
+    void setMasterGain(float gain) override {
+        alListenerf(AL_GAIN, std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f));
+    }
+
     // A paused voice has not ended, so it still counts.
     bool playing(VoiceId id) override {
         auto it = voices_.find(id);
