@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "platform/Format.h"
@@ -26,7 +27,7 @@ namespace {
 class ReportingStore : public StoreBackend {
 public:
     ReportingStore(std::unique_ptr<StoreBackend> inner, int fd) : inner_(std::move(inner)), fd_(fd) {
-        inner_->onProblem([this](const std::string& text) { reportProblem(text); });
+        inner_->onProblem([this](const std::string& text) { passOnProblem(text); });
         inner_->onCommit([this] { committed(); });
     }
     std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
@@ -111,18 +112,14 @@ void GameSetup::addScenes(std::function<void(Engine&)> provider) {
 
 GameSetup::GameSetup(const Options& options, bool headless) {
     engine_ = std::make_unique<Engine>();
-    Log::setEcho(!headless || options.verbose);
-    Random::seed(options.seed ? *options.seed
-                              : headless ? 1
-                                         : std::uint64_t(std::chrono::steady_clock::now()
-                                                             .time_since_epoch()
-                                                             .count()));
-
-    // One data folder, one running game: a second copy stops here, before it touches anything.
+    // The game's log goes to twirl.log in the data folder (scripts: only with --data-dir), and to
+    // stderr only with --verbose.
+    Log::setEcho(options.verbose);
     const std::string dataDir = !options.dataDir.empty() ? options.dataDir
-                                : !headless              ? defaultDataDir()
-                                                         : std::string();
-    std::unique_ptr<StoreBackend> store;
+                                : headless               ? std::string()
+                                                         : defaultDataDir();
+    // One data folder, one running game: a second copy stops here, before it touches anything
+    // in the folder (its log included).
     if (!dataDir.empty()) {
         bool busy = false;
         folderLock_ = FolderLock::take(dataDir, busy);
@@ -131,18 +128,22 @@ GameSetup::GameSetup(const Options& options, bool headless) {
             alreadyRunning_ = true;
             return;
         }
-        store = openProgressStore(dataDir);
-    } else {
-        store = std::make_unique<MemoryStore>();
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        logFile_ = !ec && Log::setFile(dataDir + "/twirl.log");
     }
+    Random::seed(options.seed ? *options.seed
+                              : headless ? 1
+                                         : std::uint64_t(std::chrono::steady_clock::now()
+                                                             .time_since_epoch()
+                                                             .count()));
+
+    std::unique_ptr<StoreBackend> store =
+        dataDir.empty() ? std::make_unique<MemoryStore>() : openProgressStore(dataDir);
     if (options.reportWrites) store = std::make_unique<ReportingStore>(std::move(store), *options.reportWrites);
-    // Progress that cannot be saved is never lost in silence: the player sees why on the screen,
-    // the terminal gets the same line.
-    const bool echoed = !headless || options.verbose;
-    store->onProblem([echoed](const std::string& problem) {
-        if (!echoed) std::fprintf(stderr, "twirl: %s\n", problem.c_str());
-        showStoreProblem(problem);
-    });
+    // Progress that cannot be saved is never lost in silence: the player sees why on the screen
+    // (the store has put the same line on the terminal).
+    store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
 
 #if TWIRL_HAVE_SDL
@@ -186,6 +187,7 @@ GameSetup::~GameSetup() {
     quit();
     engine_.reset();  // the game goes before the window and the sound device it uses
     platform_.reset();
+    if (logFile_) Log::setFile("");
 }
 
 bool GameSetup::start(const std::string& scene) {

@@ -22,6 +22,12 @@ void StoreBackend::onProblem(std::function<void(const std::string&)> fn) {
 
 void StoreBackend::reportProblem(const std::string& text) {
     if (!problem_.empty() || text.empty()) return;
+    Log::errorForPlayer(text);  // the terminal gets the line the player sees
+    passOnProblem(text);
+}
+
+void StoreBackend::passOnProblem(const std::string& text) {
+    if (!problem_.empty() || text.empty()) return;
     problem_ = text;
     if (onProblem_) onProblem_(problem_);
 }

@@ -39,7 +39,8 @@ public:
     void onCommit(std::function<void()> fn) { onCommit_ = std::move(fn); }
 
 protected:
-    void reportProblem(const std::string& text);  // the first one stays
+    void reportProblem(const std::string& text);  // the first one stays; also on the terminal
+    void passOnProblem(const std::string& text);  // the same, for a store that wraps another
     void committed() {
         if (onCommit_) onCommit_();
     }

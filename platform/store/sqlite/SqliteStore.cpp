@@ -457,7 +457,7 @@ std::unique_ptr<StoreBackend> unsaved(const std::string& path, const std::string
                                                 ". This game starts from the beginning."
                                           : "Progress cannot be saved: " + why +
                                                 ". Changes last until the game ends.";
-    Log::error(problem + " [" + path + "]");
+    Log::error("progress store " + path + ": " + why + (error.empty() ? "" : " (" + error + ")"));
     auto store = std::make_unique<MemoryStore>(problem);
     for (auto& [k, v] : values) store->set(k, v);
     return store;
@@ -644,7 +644,6 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
                                   " cannot be made (" +
                                   (created ? created.message() : std::string("not a folder")) +
                                   "). Changes last until the game ends.";
-            Log::error(problem);
             return std::make_unique<MemoryStore>(problem);
         }
 
@@ -670,13 +669,12 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
             return unsaved(path, "the save file " + std::string(kFileName) + " was damaged and was moved aside to " +
                                      aside + ", but a fresh one cannot be started (" +
                                      fresh.outcome.reason + ")");
-        Log::error("progress store " + path + " is unreadable (" + first.outcome.reason +
+        Log::errorForPlayer("progress store " + path + " is unreadable (" + first.outcome.reason +
                    "); moved it aside to " + aside + " and started fresh");
         return std::unique_ptr<StoreBackend>(new SqliteStore(fresh.db, path, fresh.get, fresh.set));
     } catch (const std::exception& e) {
         std::string problem = std::string("Progress cannot be saved: ") + e.what() +
                               ". Changes last until the game ends.";
-        Log::error(problem + " [" + path + "]");
         return std::make_unique<MemoryStore>(problem);
     }
 }
