@@ -502,8 +502,9 @@ void SqliteStore::reportFailure(const std::string& what, const std::string& keys
     }
     if (failureReported_) return;
     failureReported_ = true;
-    Log::error("progress store " + path_ + " " + what + saving +
-               "; changes wait in memory and are tried again");
+    // The details for the log; the player's line follows as the error.
+    Log::warning("progress store " + path_ + " " + what + saving +
+                 "; changes wait in memory and are tried again");
     reportProblem("Progress cannot be saved: the save file " + std::string(kFileName) + " " + what +
                   ". The game tries again.");
 }
