@@ -17,7 +17,8 @@ const char* usageText() {
            "  --timedemo FILE    play a script drawing every frame offscreen as fast as it can;\n"
            "                     the last line gives the frame times and processor time\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
-           "  --verbose          with --script: the game's log on stderr\n"
+           "  --verbose          the game's log on stderr too (it always goes to twirl.log\n"
+           "                     in the data folder)\n"
            "  --help             this text\n";
 }
 

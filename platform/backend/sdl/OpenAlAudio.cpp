@@ -259,14 +259,14 @@ ALCdevice* openQuietly() {
 std::unique_ptr<AudioBackend> createOpenAlAudio() {
     ALCdevice* device = openQuietly();
     if (!device) {
-        Log::warning("no sound device: the game runs silent");
+        Log::warningForPlayer("no sound device: the game runs silent");
         return nullptr;
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        Log::warning("no sound device: the game runs silent (OpenAL cannot start on it)");
+        Log::warningForPlayer("no sound device: the game runs silent (OpenAL cannot start on it)");
         return nullptr;
     }
     return std::make_unique<OpenAlAudio>(device, context);
