@@ -9,6 +9,11 @@
 #include "platform/Engine.h"
 
 class SdlPlatform;
+class FolderLock;
+struct BannerStyle;
+
+// How the game shows a notice over every scene (the look of its dark panels).
+BannerStyle noticeStyle();
 
 class GameSetup {
 public:
@@ -18,16 +23,14 @@ public:
     ~GameSetup();
 
     bool ok() const { return error_.empty(); }
+    // Another copy of the game holds the data folder (error() says so in one line).
+    bool alreadyRunning() const { return alreadyRunning_; }
     const std::string& error() const { return error_; }
     Engine& engine() { return *engine_; }
     SdlPlatform* platform() { return platform_.get(); }
 
     // Tests add scenes of their own to every run made after this call.
     static void addScenes(std::function<void(Engine&)> provider);
-    // A host puts a layer over the saved progress of every run made after this call (the page
-    // copies each committed change to the browser's storage).
-    using StoreLayer = std::function<std::unique_ptr<StoreBackend>(std::unique_ptr<StoreBackend>)>;
-    static void layerSavedStores(StoreLayer layer);
 
     bool start(const std::string& scene);  // false when there is no such scene
     // Every way the game ends comes here (the window closed, Esc or back, SIGTERM or SIGINT,
@@ -45,4 +48,6 @@ private:
     bool logFile_ = false;  // this run writes twirl.log
     DrawList drawList_;
     bool quit_ = false;
+    bool alreadyRunning_ = false;
+    std::unique_ptr<FolderLock> folderLock_;  // held for the whole run
 };

@@ -55,11 +55,13 @@
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
   let flushing = false, flushAgain = false;
+  // The game shows it on screen: at its start, or at once when it is running.
   function refused(why) {
     if (!storageOk) return;
     storageOk = false;
     console.warn("twirl: the browser refuses storage (" + why + "); progress will not be kept");
-    if (script === null) say("This browser does not let Twirl save: progress will not be kept.");
+    Module.twirlStorageRefused = true;
+    if (Module.calledRun && Module._twirl_storage_refused) Module._twirl_storage_refused();
   }
   function flush() {
     if (!storageOk || !dataDir) return;
@@ -172,6 +174,7 @@
       window.twirlResult = { status: status, output: out, errors: err };
     },
     twirlFailed: (why) => say(why),
+    onAbort: (what) => say("Twirl stopped: " + what),
     twirlFrame: (ms) => {
       const f = window.twirlFrames;
       if (f.first === null) f.first = performance.now();

@@ -7,27 +7,6 @@
 
 namespace {
 
-class FlushedStore final : public StoreBackend {
-  public:
-    explicit FlushedStore(std::unique_ptr<StoreBackend> inner) : inner_(std::move(inner)) {}
-    std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
-    bool has(const std::string& key) override { return inner_->has(key); }
-    void set(const std::string& key, const StoreValue& value) override {
-        inner_->set(key, value);
-        flush();
-    }
-    void close() override {
-        inner_->close();
-        flush();
-    }
-
-  private:
-    // The page's shell copies the file system's changes to IndexedDB (one copy at a time,
-    // another one queued when changes come in meanwhile).
-    static void flush() { EM_ASM({ if (Module.twirlFlush) Module.twirlFlush(); }); }
-    std::unique_ptr<StoreBackend> inner_;
-};
-
 class BrowserLinkOpener final : public LinkOpener {
   public:
     void open(const std::string& url) override {
@@ -42,8 +21,11 @@ class BrowserLinkOpener final : public LinkOpener {
 
 }  // namespace
 
-std::unique_ptr<StoreBackend> flushedToBrowserStorage(std::unique_ptr<StoreBackend> store) {
-    return std::make_unique<FlushedStore>(std::move(store));
+// The shell copies one snapshot at a time and queues another when changes come in meanwhile.
+void flushBrowserStorage() {
+    EM_ASM({ if (Module.twirlFlush) Module.twirlFlush(); });
 }
+
+void mirrorToBrowserStorage(StoreBackend& store) { store.onCommit(flushBrowserStorage); }
 
 std::unique_ptr<LinkOpener> createSystemLinkOpener() { return std::make_unique<BrowserLinkOpener>(); }

@@ -14,7 +14,9 @@
 #include "app/Runner.h"
 #include "app/Setup.h"
 #include "assets/Assets.h"
+#include "platform/Banner.h"
 #include "platform/FrameLoop.h"
+#include "platform/Render.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 #include "web/src/WebHost.h"
 
@@ -80,6 +82,22 @@ void frame() {
     EM_ASM({ if (Module.twirlFrame) Module.twirlFrame($0); }, (seconds() - began) * 1000.0);
 }
 
+}  // namespace
+
+// The browser refuses to keep the save folder (a private window, a full quota): the game goes on
+// with it in the page's memory and tells the player, as the desktop does when it cannot save.
+extern "C" EMSCRIPTEN_KEEPALIVE void twirl_storage_refused() {
+    if (!gPage || !gPage->game || gPage->ended) return;
+    Banner& banner = Banner::show("Progress will not be kept",
+                                  "This browser does not let Twirl store anything. The game plays on.",
+                                  noticeStyle());
+    // What the banner reads, for the page's test.
+    if (banner.headline)
+        EM_ASM({ Module.twirlNotice = UTF8ToString($0); }, banner.headline->text().c_str());
+}
+
+namespace {
+
 int play(const Options& options) {
     gPage = new Page;  // lives as long as the page
     Page& p = *gPage;
@@ -91,6 +109,7 @@ int play(const Options& options) {
         return 1;
     }
     Engine& engine = p.game->engine();
+    mirrorToBrowserStorage(engine.store());
     p.loop = std::make_unique<FrameLoop>(
         engine, FrameLoop::Hooks{.draw = [] { gPage->game->draw(); },
                                  .other = [&engine](const InputEvent& ev) {
@@ -100,6 +119,7 @@ int play(const Options& options) {
                                      if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
                                  }});
     p.game->start("Splash");
+    if (EM_ASM_INT({ return Module.twirlStorageRefused ? 1 : 0; })) twirl_storage_refused();
     emscripten_set_main_loop(frame, 0, false);
     return 0;
 }
@@ -108,6 +128,7 @@ int playScript(const Options& options) {
     LineTee out(std::cout), err(std::cerr);
     std::ostream outStream(&out), errStream(&err);
     const int status = runScript(options, outStream, errStream);
+    flushBrowserStorage();  // what the script saved, with the store's journal folded in
     outStream.flush();
     errStream.flush();
     EM_ASM({ if (Module.twirlScriptDone) Module.twirlScriptDone($0, UTF8ToString($1), UTF8ToString($2)); },
@@ -118,7 +139,6 @@ int playScript(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    GameSetup::layerSavedStores(flushedToBrowserStorage);
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
@@ -138,4 +158,5 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twirl_page_hidden() {
     if (!gPage || gPage->ended || !gPage->game) return;
     gPage->ended = true;
     gPage->game->quit();
+    flushBrowserStorage();
 }

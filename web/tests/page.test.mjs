@@ -177,11 +177,9 @@ try {
   });
   await refusing.goto(origin + "/index.html");
   await refusing.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 30, null, { timeout: 30000 });
-  const noticeText = await refusing.evaluate(() => {
-    const n = document.getElementById("notice");
-    return n.hidden ? "" : n.textContent;
-  });
-  if (!/progress will not be kept/.test(noticeText)) fail("no notice when storage is refused: " + JSON.stringify(noticeText));
+  const notice = await refusing.evaluate(() => Module.twirlNotice);
+  if (notice !== "Progress will not be kept")
+    fail("the game shows no notice when the browser refuses storage: " + JSON.stringify(notice));
   await refusing.close();
   check("storage refused");
 
