@@ -15,7 +15,8 @@ const char* usageText() {
            "  --script FILE      play a script headless and print its queries\n"
            "  --render           with --script: draw offscreen so `screenshot` works\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
-           "  --verbose          with --script: the game's log on stderr\n"
+           "  --verbose          the game's log on stderr too (it always goes to twirl.log\n"
+           "                     in the data folder)\n"
            "  --help             this text\n";
 }
 

@@ -8,7 +8,7 @@ struct Options {
     std::string dataDir;       // --data-dir DIR (default: the XDG data folder)
     std::optional<unsigned long long> seed;  // --seed N
     bool render = false;       // --render: draw offscreen so `screenshot` works
-    bool verbose = false;      // --verbose: the game's log on stderr in script mode
+    bool verbose = false;      // --verbose: the game's log on stderr as well
     bool fullscreen = false;   // --fullscreen
     int windowWidth = 450, windowHeight = 800;  // --window WxH
     std::string renderer = "auto";  // --renderer auto|software|gles2

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "platform/Format.h"
@@ -65,7 +66,17 @@ void GameSetup::addScenes(std::function<void(Engine&)> provider) {
 
 GameSetup::GameSetup(const Options& options, bool headless) {
     engine_ = std::make_unique<Engine>();
-    Log::setEcho(!headless || options.verbose);
+    // The game's log goes to twirl.log in the data folder (scripts: only with --data-dir), and to
+    // stderr only with --verbose.
+    Log::setEcho(options.verbose);
+    const std::string dataDir = !options.dataDir.empty() ? options.dataDir
+                                : headless               ? std::string()
+                                                         : defaultDataDir();
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        logFile_ = !ec && Log::setFile(dataDir + "/twirl.log");
+    }
     Random::seed(options.seed ? *options.seed
                               : headless ? 1
                                          : std::uint64_t(std::chrono::steady_clock::now()
@@ -124,6 +135,7 @@ GameSetup::~GameSetup() {
     quit();
     engine_.reset();  // the game goes before the window and the sound device it uses
     platform_.reset();
+    if (logFile_) Log::setFile("");
 }
 
 bool GameSetup::start(const std::string& scene) {

@@ -38,6 +38,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<SdlPlatform> platform_;
     std::string error_;
+    bool logFile_ = false;  // this run writes twirl.log
     DrawList drawList_;
     bool quit_ = false;
 };

@@ -81,6 +81,9 @@ public:
     virtual bool playing(VoiceId id) = 0;  // false once it ended, was stopped or never existed
     // Game time moves on by dt seconds (the headless backend ends voices by it).
     virtual void advance(float dt) { (void)dt; }
+    // The loudness of everything, 0 to 1, on top of each voice's own volume: the window fades
+    // the game's sound out while it is in the background.
+    virtual void setMasterGain(float gain) { (void)gain; }
 };
 
 // ---- Links ---------------------------------------------------------------------------------
@@ -111,4 +114,12 @@ public:
     virtual void poll(std::vector<InputEvent>& out) = 0;
     // Seconds since an arbitrary start, for the fixed-step loop.
     virtual double now() = 0;
+    // False while the window is minimised or hidden: then nothing needs drawing.
+    virtual bool visible() { return true; }
+    // Whether the window has the keyboard focus (the player is looking at the game).
+    virtual bool focused() { return true; }
+    // The display's refresh rate in Hz (60 when it cannot be told).
+    virtual double refreshRate() { return 60; }
+    // Sleeps until an event arrives or `seconds` have passed.
+    virtual void waitEvents(double seconds) { (void)seconds; }
 };

@@ -142,3 +142,27 @@ void FrameLoop::setPaused(bool paused, double now) {
     for (InputEvent& e : fed_) e.time = now;
     lastPump_ = now;
 }
+
+double FramePacer::delayAfterFrame(double now, double refreshHz) {
+    // A little faster than the display says: it may round its rate down (59.94 Hz reported as
+    // 59), and pacing slower than vsync would drop a frame every second.
+    const double hz = std::clamp(std::isfinite(refreshHz) && refreshHz > 0 ? refreshHz : 60.0,
+                                 20.0, 1000.0);
+    const double period = 1.0 / (hz * 1.02);
+    next_ = started_ ? next_ + period : now + period;
+    started_ = true;
+    if (next_ <= now) {
+        if (now - next_ > period) next_ = now;  // far behind (a slow frame): start afresh
+        return 0;
+    }
+    return next_ - now;
+}
+
+float FocusFade::update(bool focused, double now) {
+    const double dt = started_ ? std::clamp(now - last_, 0.0, 1.0) : 0.0;
+    started_ = true;
+    last_ = now;
+    const float stepBy = float(dt / kFadeSeconds);
+    gain_ = focused ? std::min(1.0f, gain_ + stepBy) : std::max(0.0f, gain_ - stepBy);
+    return gain_;
+}

@@ -76,3 +76,30 @@ private:
     float anchorX_ = 0, anchorY_ = 0;
     double anchorTime_ = 0;
 };
+
+// Keeps a window from drawing faster than its display where presenting does not wait for it (no
+// GPU, a virtual display, some drivers): after each frame, how long to sleep. Where vsync holds
+// the loop, the frames are due already and the answer is 0.
+class FramePacer {
+public:
+    double delayAfterFrame(double now, double refreshHz);
+    void reset() { started_ = false; }
+
+private:
+    bool started_ = false;
+    double next_ = 0;
+};
+
+// The game's loudness while the window is in the background: fades to 0 when it loses the focus
+// and back to 1 with it, over `kFadeSeconds`.
+class FocusFade {
+public:
+    static constexpr double kFadeSeconds = 0.4;
+    // The gain at `now`, moving towards 1 when focused, 0 when not.
+    float update(bool focused, double now);
+
+private:
+    bool started_ = false;
+    double last_ = 0;
+    float gain_ = 1;
+};

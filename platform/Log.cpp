@@ -1,6 +1,8 @@
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -17,6 +19,62 @@ bool& echo() {
     static bool e = false;
     return e;
 }
+
+struct LogFile {
+    std::string path;
+    std::FILE* file = nullptr;
+    std::uintmax_t size = 0;
+    std::uintmax_t rotateBytes = 0;
+
+    void close() {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    bool open() {
+        file = std::fopen(path.c_str(), "a");
+        if (!file) return false;
+        std::error_code ec;
+        size = std::filesystem::file_size(path, ec);
+        if (ec) size = 0;
+        return true;
+    }
+    // The full file moves aside to path.1; a rename that fails starts the file over instead.
+    void rotate() {
+        close();
+        std::error_code ec;
+        std::filesystem::rename(path, path + ".1", ec);
+        if (ec) std::filesystem::resize_file(path, 0, ec);
+        open();
+    }
+    void append(LogLevel level, std::string_view text) {
+        if (!file) return;
+        if (size >= rotateBytes) rotate();
+        if (!file) return;
+        const std::time_t t = std::time(nullptr);
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        int n = std::fprintf(file, "%s %s: %.*s\n", stamp, Log::levelName(level), int(text.size()),
+                             text.data());
+        std::fflush(file);  // a crash keeps what led to it
+        if (n > 0) size += std::uintmax_t(n);
+    }
+};
+LogFile& logFile() {
+    static LogFile f;
+    return f;
+}
+
+void writeLine(LogLevel level, std::string_view text, bool forPlayer) {
+    std::lock_guard lock(guard());
+    // Bounded, so a very long session cannot grow the capture without end.
+    if (lines().size() > 100000) lines().erase(lines().begin(), lines().begin() + 50000);
+    lines().push_back({level, std::string(text)});
+    logFile().append(level, text);
+    if (echo() || forPlayer)
+        std::fprintf(stderr, "%s: %.*s\n", Log::levelName(level), int(text.size()), text.data());
+}
 }  // namespace
 
 namespace Log {
@@ -28,16 +86,12 @@ const char* levelName(LogLevel level) {
     }
     return "info";
 }
-void write(LogLevel level, std::string_view text) {
-    std::lock_guard lock(guard());
-    // Bounded, so a very long session cannot grow the capture without end.
-    if (lines().size() > 100000) lines().erase(lines().begin(), lines().begin() + 50000);
-    lines().push_back({level, std::string(text)});
-    if (echo()) std::fprintf(stderr, "%s: %.*s\n", levelName(level), int(text.size()), text.data());
-}
+void write(LogLevel level, std::string_view text) { writeLine(level, text, false); }
 void info(std::string_view text) { write(LogLevel::Info, text); }
 void warning(std::string_view text) { write(LogLevel::Warning, text); }
 void error(std::string_view text) { write(LogLevel::Error, text); }
+void warningForPlayer(std::string_view text) { writeLine(LogLevel::Warning, text, true); }
+void errorForPlayer(std::string_view text) { writeLine(LogLevel::Error, text, true); }
 std::vector<LogLine> take() {
     std::lock_guard lock(guard());
     std::vector<LogLine> out;
@@ -48,5 +102,14 @@ void setEcho(bool e) { echo() = e; }
 void clear() {
     std::lock_guard lock(guard());
     lines().clear();
+}
+bool setFile(const std::string& path, std::uintmax_t rotateBytes) {
+    std::lock_guard lock(guard());
+    LogFile& f = logFile();
+    f.close();
+    f.path = path;
+    f.rotateBytes = rotateBytes;
+    if (path.empty()) return true;
+    return f.open();
 }
 }  // namespace Log

@@ -67,6 +67,33 @@ void ScrollView::scrollTo(float position) {
     refreshVisibility();
 }
 
+void ScrollView::scrollWithin(float position) {
+    pressing_ = dragging_ = false;
+    scrollTo(std::clamp(position, 0.0f, maxScroll()));
+}
+
+bool ScrollView::onWheel(float notches) {
+    Vec2 p = Input::mousePosition() - Vec2{Screen::width() / 2.0f, Screen::height() / 2.0f};
+    Vec3 centre = transform().position();
+    if (std::abs(p.x - centre.x) > viewport.x / 2 || std::abs(p.y - centre.y) > viewport.y / 2)
+        return false;
+    scrollWithin(scroll() - notches * wheelStep);  // the wheel turned up shows what is above
+    return true;
+}
+
+bool ScrollView::onKey(Key key) {
+    float page = std::max(entryHeight, viewport.y - entryHeight);
+    switch (key) {
+        case Key::PageDown: scrollWithin(scroll() + page); return true;
+        case Key::PageUp: scrollWithin(scroll() - page); return true;
+        case Key::Down: scrollWithin(scroll() + entryHeight); return true;
+        case Key::Up: scrollWithin(scroll() - entryHeight); return true;
+        case Key::Home: scrollWithin(0); return true;
+        case Key::End: scrollWithin(maxScroll()); return true;
+        default: return false;
+    }
+}
+
 // How far the list follows a drag past an end: less and less the farther it is pulled, never
 // more than one viewport.
 float ScrollView::rubber(float overshoot) const {

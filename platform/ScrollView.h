@@ -12,6 +12,9 @@
 // Buttons inside the list still click on a tap. A press that moves farther than `dragThreshold`
 // becomes a scroll instead and its release does not click (the viewport's HitArea takes the drags
 // of the hit areas inside it, see HitArea::dragSlop).
+//
+// The mouse wheel and a touchpad scroll it while the pointer is over it; Page Up / Page Down move
+// a viewport less one entry, the arrow keys one entry, Home and End to either end.
 #include <vector>
 
 #include "platform/GameObject.h"
@@ -25,6 +28,7 @@ public:
     float dragThreshold = 12;       // logical pixels a press travels before it scrolls
     float decelerationRate = 0.135f;  // share of the fling speed left after one second
     float elasticity = 0.1f;        // about how long, in seconds, the rubber band takes to pull back
+    float wheelStep = 80;           // logical pixels a wheel notch scrolls
 
     // 0 with the first entry at the top; maxScroll() with the last entry at the bottom. Values
     // outside that range mean the list is stretched past an end.
@@ -39,6 +43,8 @@ public:
     void onHidden() override;
     void onFrame() override;
     void onPointerDrag() override;
+    bool onWheel(float notches) override;
+    bool onKey(Key key) override;
 
     // Hides the entries outside the viewport and shows those inside.
     void refreshVisibility();
@@ -49,6 +55,7 @@ private:
     float bottomY() const;
     void setContentY(float y);
     float rubber(float overshoot) const;
+    void scrollWithin(float position);  // scrollTo, held within 0 to maxScroll()
 
     bool pressing_ = false;
     bool dragging_ = false;

@@ -215,10 +215,12 @@ void gamePlayHandler::checkToOpenPopups() {
             showObject(pop->spinner2);
             hideObject(pop->spinner3);
             Prefs::setString("s2", "true");
+            Prefs::setInt(StoreManager::NewSpinner + "2", 1);
         } else {
             hideObject(pop->spinner2);
             showObject(pop->spinner3);
             Prefs::setString("s3", "true");
+            Prefs::setInt(StoreManager::NewSpinner + "3", 1);
         }
         return;
     }

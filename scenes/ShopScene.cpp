@@ -83,11 +83,19 @@ Entry buildEntry(GameObject* content, int k, const gamePlayHandler* controller) 
     HitArea& selectArea = pillButton(select, "button_blue", {250, 96});
     kit::labelObject("label", select, {0, 2, 0}, "SELECT", 36, {220, 60});
 
+    // A gift not yet seen here: a tilted NEW tag over the pedestal's corner, above the model.
+    GameObject* mark = kit::imageObject("newMark", entry, {kModelX - 80, 88, 0},
+                                        assets::texture("button_pink"), {116, 50});
+    mark->transform().setLocalEulerAngles({0, 0, 12});
+    kit::labelObject("label", mark, {0, 1, 0}, "NEW", 28, {100, 40});
+    mark->hide();
+
     // The entry's names carry its spinner number: "spinnerUnlockCheck[3].BuyBtn".
     auto& check = KIT_COMPONENT_INSTANCE(entry, spinnerUnlockCheck, k);
     check.index = k;
     KIT_WIRE_INSTANCE(check, k, spinnerUnlockCheck::BuyBtn, buy);
     KIT_WIRE_INSTANCE(check, k, spinnerUnlockCheck::SelectBtn, select);
+    KIT_WIRE_INSTANCE(check, k, spinnerUnlockCheck::newMark, mark);
     KIT_ON_CLICK_INSTANCE(buyArea, check, k, spinnerUnlockCheck::buySpinner);
     KIT_ON_CLICK_INSTANCE(selectArea, check, k, spinnerUnlockCheck::selectSpinner);
     return {&check, holder};

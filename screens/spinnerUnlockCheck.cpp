@@ -22,6 +22,7 @@ void showOnly(const Ref<GameObject>& shown, const Ref<GameObject>& hidden) {
 }
 
 std::string unlockKey(int index) { return "s" + toText(index); }
+std::string newKey(int index) { return StoreManager::NewSpinner + toText(index); }
 
 // Whether spinner `index` is owned ("true" under its key). A key holding a value of another kind
 // (an edited or damaged save) counts as not owned, with a warning.
@@ -48,14 +49,36 @@ const int* priceOf(int index) {
 }  // namespace
 
 void spinnerUnlockCheck::onShown() {
+    // Only a shop that is open shows the mark to anyone.
+    bool shopOpen = upgradePage::Instance && upgradePage::Instance->gameObject().activeInHierarchy();
+    markShown_ = shopOpen && Prefs::getInt(newKey(index), 0) == 1;
+    if (newMark) {
+        if (markShown_)
+            newMark->show();
+        else
+            newMark->hide();
+    }
     if (index == 1 || owned(index)) {
-        showOnly(SelectBtn, BuyBtn);
+        showSelect();
         return;
     }
     showOnly(BuyBtn, SelectBtn);
     if (!BuyBtn) return;
     if (const int* price = priceOf(index))
         if (Text* label = findLabel(*BuyBtn)) label->setText(toText(*price));
+}
+
+void spinnerUnlockCheck::onHidden() {
+    if (!markShown_) return;
+    markShown_ = false;
+    Prefs::setInt(newKey(index), 0);
+}
+
+void spinnerUnlockCheck::showSelect() {
+    showOnly(SelectBtn, BuyBtn);
+    if (!SelectBtn) return;
+    bool inUse = spinCheck::Instance && spinCheck::Instance->selectedSpinner == index - 1;
+    if (Text* label = findLabel(*SelectBtn)) label->setText(inUse ? "IN USE" : "SELECT");
 }
 
 void spinnerUnlockCheck::buySpinner() {
@@ -65,7 +88,7 @@ void spinnerUnlockCheck::buySpinner() {
     if (price && coins >= *price) {
         StoreManager::ReduceCoins(*price);
         Prefs::setString(unlockKey(index), "true");
-        showOnly(SelectBtn, BuyBtn);
+        showSelect();
         gamePlayHandler::Instance->displayCoins();
     }
     if (upgradePage::Instance && upgradePage::Instance->coinsTxt)

@@ -14,6 +14,9 @@ public:
     static inline std::string ShowHelp1 = "showHelp1";
     static inline std::string ShowHelp2 = "showHelp2";
     static inline std::string SelectedSpinner = "spinner";
+    // "newSpinner" + k holds 1 while spinner k, won as a gift, has not been seen in the shop yet
+    // (absent or 0 otherwise). A save from before the mark simply has no spinner marked.
+    static inline std::string NewSpinner = "newSpinner";
 
     static void AddCoins(int coinscount);
     static void ReduceCoins(int coinscount);

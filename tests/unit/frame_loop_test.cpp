@@ -203,3 +203,47 @@ TEST_F(SameThrowTest, OneSwipeGivesTheSameSpinsAndSpeedAt30_60And144FramesASecon
 }
 
 }  // namespace
+
+namespace {
+
+// ---- pacing and the background fade ---------------------------------------------------------
+
+TEST(FramePacer, HoldsALoopThatPresentsAtOnceToTheDisplayAndLeavesAVsyncedLoopAlone) {
+    struct Case {
+        const char* what;
+        double frameTime;  // how long a frame takes when nobody sleeps
+        double hz;
+        double expectFps;  // frames a second the paced loop reaches
+    } cases[] = {
+        {"no vsync, cheap frames, 60 Hz", 0.001, 60, 60 * 1.02},
+        {"no vsync, cheap frames, 144 Hz", 0.001, 144, 144 * 1.02},
+        {"vsync holds the loop at 60 Hz", 1 / 60.0, 60, 60},
+        {"slow frames", 0.05, 60, 20},
+        {"unknown rate", 0.001, 0, 60 * 1.02},
+    };
+    for (const Case& c : cases) {
+        FramePacer pacer;
+        // The loop: a frame, then the pacer's sleep, for ten seconds.
+        double now = 5;
+        int frames = 0;
+        const double until = 15;
+        while (now < until) {
+            now += c.frameTime;
+            ++frames;
+            now += pacer.delayAfterFrame(now, c.hz);
+        }
+        EXPECT_NEAR(frames / 10.0, c.expectFps, c.expectFps * 0.02) << c.what;
+    }
+}
+
+TEST(FocusFade, FadesOutWithoutTheFocusAndBackWithIt) {
+    FocusFade fade;
+    EXPECT_FLOAT_EQ(fade.update(true, 0), 1);
+    EXPECT_FLOAT_EQ(fade.update(false, 0.1), 0.75f);
+    EXPECT_FLOAT_EQ(fade.update(false, 0.3), 0.25f);
+    EXPECT_FLOAT_EQ(fade.update(false, 5.0), 0);
+    EXPECT_FLOAT_EQ(fade.update(true, 5.2), 0.5f);
+    EXPECT_FLOAT_EQ(fade.update(true, 9.0), 1);
+}
+
+}  // namespace

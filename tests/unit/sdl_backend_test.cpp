@@ -818,7 +818,9 @@ void noDeviceChild(const fs::path& dir, const char* driver) {
     check(lines.size() == 1 && lines[0].level == LogLevel::Warning &&
               lines[0].text.find("no sound device") != std::string::npos,
           "exactly one warning line");
-    check(noise.empty(), "nothing else reaches stderr: " + noise);
+    // The player is told on stderr, once, whatever the log's echo; OpenAL itself says nothing.
+    check(!lines.empty() && noise == "warning: " + lines[0].text + "\n",
+          "only the warning reaches stderr: " + noise);
     std::exit(failures ? 1 : 0);
 }
 

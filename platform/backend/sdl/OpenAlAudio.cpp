@@ -86,6 +86,10 @@ class OpenAlAudio final : public AudioBackend {
             alSourcePlay(it->second.source);
     }
 
+    void setMasterGain(float gain) override {
+        alListenerf(AL_GAIN, std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f));
+    }
+
     // A paused voice has not ended, so it still counts.
     bool playing(VoiceId id) override {
         auto it = voices_.find(id);
@@ -255,14 +259,14 @@ ALCdevice* openQuietly() {
 std::unique_ptr<AudioBackend> createOpenAlAudio() {
     ALCdevice* device = openQuietly();
     if (!device) {
-        Log::warning("no sound device: the game runs silent");
+        Log::warningForPlayer("no sound device: the game runs silent");
         return nullptr;
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        Log::warning("no sound device: the game runs silent (OpenAL cannot start on it)");
+        Log::warningForPlayer("no sound device: the game runs silent (OpenAL cannot start on it)");
         return nullptr;
     }
     return std::make_unique<OpenAlAudio>(device, context);

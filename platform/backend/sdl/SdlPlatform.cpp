@@ -115,6 +115,20 @@ struct SdlPlatform::Impl final : WindowBackend {
 
     void poll(std::vector<InputEvent>& out) override;
     double now() override { return double(SDL_GetPerformanceCounter() - start) / frequency; }
+    bool visible() override {
+        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
+    }
+    bool focused() override { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    double refreshRate() override {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+            return mode.refresh_rate;
+        return 60;
+    }
+    void waitEvents(double seconds) override {
+        SDL_WaitEventTimeout(nullptr, int(std::clamp(seconds, 0.0, 10.0) * 1000));
+    }
 
     void pointer(std::vector<InputEvent>& out, InputEvent::Kind kind, float x, float y) {
         // Logical pixels, y up; SDL already removed the letterbox (mouse: logical size, touch:

@@ -292,7 +292,7 @@ std::string moveAside(const std::string& path, std::string& error) {
 }
 
 std::unique_ptr<StoreBackend> inMemory(const std::string& dir, const std::string& reason) {
-    Log::error("progress store folder " + dir + " cannot be written (" + reason +
+    Log::errorForPlayer("progress store folder " + dir + " cannot be written (" + reason +
                "); progress is kept in memory for this run only");
     return std::make_unique<MemoryStore>();
 }
@@ -322,7 +322,7 @@ void SqliteStore::close() {
 void SqliteStore::reportFailure(const std::string& what) {
     if (failureReported_) return;
     failureReported_ = true;
-    Log::error("progress store " + path_ + " " + what +
+    Log::errorForPlayer("progress store " + path_ + " " + what +
                "; changes that cannot be saved are kept in memory for this run only");
 }
 
@@ -421,7 +421,7 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
                             kFileName + std::string(" was unreadable (") + first.outcome.reason +
                                 ") and was moved aside to " + aside +
                                 ", but a fresh one cannot be started: " + fresh.outcome.reason);
-        Log::error("progress store " + path + " is unreadable (" + first.outcome.reason +
+        Log::errorForPlayer("progress store " + path + " is unreadable (" + first.outcome.reason +
                    "); moved it aside to " + aside + " and started fresh");
         return std::unique_ptr<StoreBackend>(new SqliteStore(fresh.db, path, fresh.get, fresh.set));
     } catch (const std::exception& e) {
