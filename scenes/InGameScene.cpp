@@ -194,7 +194,8 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.82f});
     picture("Panel", page, {0, 70, 0}, "panel_dark", {640, 820}, {1, 1, 1, 0.97f});
     picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
-    text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
+    GameObject* title = text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
+    KIT_WIRE(r, ResultPage::headlineTxt, title);
 
     text("SpinsCaption", page, {0, 272, 0}, "SPINS THIS THROW", 24, {400, 34}, kSoftInk);
     GameObject* current = text("CurrentSpins", page, {0, 200, 0}, "0", 110, {420, 116}, kGold);
