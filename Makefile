@@ -25,6 +25,7 @@ test: build-test
 bench: build-release
 	build/release/bench/twirl_bench --benchmark_counters_tabular=true
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
+	bench/timedemo-table build/release
 
 # The monkey for hours: SOAK_FRAMES frames (default about four hours of play at 60 frames a second).
 SOAK_FRAMES ?= 864000

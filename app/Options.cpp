@@ -14,6 +14,8 @@ const char* usageText() {
            "                     (default 2 on a GPU, 1 when drawing on the CPU)\n"
            "  --script FILE      play a script headless and print its queries\n"
            "  --render           with --script: draw offscreen so `screenshot` works\n"
+           "  --timedemo FILE    play a script drawing every frame offscreen as fast as it can;\n"
+           "                     the last line gives the frame times and processor time\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
            "  --verbose          the game's log on stderr too (it always goes to twirl.log\n"
            "                     in the data folder)\n"
@@ -35,8 +37,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
-        } else if (a == "--script") {
+        } else if (a == "--script" || a == "--timedemo") {
+            if (!o.script.empty()) {
+                error = "give one of --script and --timedemo, once";
+                return std::nullopt;
+            }
             if (!value(o.script)) return std::nullopt;
+            if (a == "--timedemo") o.timedemo = o.render = true;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--seed") {

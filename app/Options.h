@@ -5,6 +5,7 @@
 
 struct Options {
     std::string script;        // --script FILE: play a script headless
+    bool timedemo = false;     // --timedemo FILE: play it drawing and timing every frame
     std::string dataDir;       // --data-dir DIR (default: the XDG data folder)
     std::optional<unsigned long long> seed;  // --seed N
     bool render = false;       // --render: draw offscreen so `screenshot` works

@@ -36,7 +36,8 @@ std::string vecText(const Vec3& v) {
 
 class Run {
 public:
-    Run(const Options& o, std::ostream& out) : options_(o), out_(out) {}
+    Run(const Options& o, std::ostream& out, const StepHook& afterStep)
+        : options_(o), out_(out), afterStep_(afterStep) {}
 
     void exec(const script::Line& l) {
         line_ = l.number;
@@ -164,6 +165,7 @@ private:
         for (long i = 0; i < n; ++i) {
             if (quitSignal()) throw Interrupted{};
             game_->engine().step();
+            if (afterStep_) afterStep_(*game_);
         }
     }
     bool startScene(const std::string& scene) {
@@ -185,6 +187,7 @@ private:
 
     const Options& options_;
     std::ostream& out_;
+    const StepHook& afterStep_;
     std::unique_ptr<GameSetup> game_;
     std::vector<std::pair<std::string, StoreValue>> presets_;
     int line_ = 0;
@@ -194,7 +197,8 @@ private:
 
 std::string checkScript(const std::string& text) { return script::parse(text).problem; }
 
-int runScript(const Options& options, std::ostream& out, std::ostream& err) {
+int runScript(const Options& options, std::ostream& out, std::ostream& err,
+              const StepHook& afterStep) {
     std::ifstream in(options.script);
     if (!in) {
         err << "twirl: cannot read the script " << options.script << "\n";
@@ -205,12 +209,12 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err) {
         err << options.script << ":" << parsed.problem << "\n";
         return 2;
     }
-    return runLines(parsed.lines, options, out, err);
+    return runLines(parsed.lines, options, out, err, afterStep);
 }
 
 int runLines(const std::vector<script::Line>& lines, const Options& options, std::ostream& out,
-             std::ostream& err) {
-    Run run(options, out);
+             std::ostream& err, const StepHook& afterStep) {
+    Run run(options, out, afterStep);
     try {
         for (const auto& l : lines) {
             if (quitSignal()) throw Interrupted{};

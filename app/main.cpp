@@ -9,6 +9,7 @@
 #include "assets/Assets.h"
 #include "app/Runner.h"
 #include "app/Setup.h"
+#include "app/Timedemo.h"
 #include "platform/FrameLoop.h"
 #if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
@@ -74,8 +75,12 @@ int main(int argc, char** argv) {
         return 0;
     }
     catchQuitSignals();  // before SDL starts, which leaves handlers that are already set alone
-    assets::warmUp();  // overlaps asset generation with start-up and the first scene's build
-    int status = options->script.empty() ? play(*options) : runScript(*options, std::cout, std::cerr);
+    // Overlaps asset generation with start-up and the first scene's build (not in a timedemo,
+    // whose processor time per frame would count it).
+    if (!options->timedemo) assets::warmUp();
+    int status = options->script.empty() ? play(*options)
+                 : options->timedemo      ? runTimedemo(*options, std::cout, std::cerr)
+                                          : runScript(*options, std::cout, std::cerr);
     assets::stopWarmUp();
     return status;
 }

@@ -864,3 +864,43 @@ TEST(SystemLinkOpenerTest, RefusesWhatIsNotAUrl) {
 }
 
 }  // namespace
+
+// ---- --timedemo ------------------------------------------------------------------------------
+
+TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpLast) {
+    const fs::path dir = scratchDir("timedemo");
+    {
+        std::ofstream script(dir / "demo.twirl");
+        script << "start InGame\ntext gamePlayHandler.spinUsesTxt\nframes 9\nget TotalSpins\n";
+    }
+    for (const char* renderer : {"software", "gles2"}) {
+        const std::string command = std::string(TWIRL_BINARY) + " --timedemo " +
+                                    (dir / "demo.twirl").string() + " --renderer " + renderer +
+                                    " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::vector<std::string> lines;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, pipe)) lines.emplace_back(buf);
+        const int status = pclose(pipe);
+        if (std::string(renderer) == "gles2" && status != 0) continue;  // no GL driver here
+        ASSERT_EQ(status, 0) << renderer;
+        ASSERT_EQ(lines.size(), 3u) << renderer;
+        EXPECT_EQ(lines[0], "gamePlayHandler.spinUsesTxt = \"3\"\n");
+        EXPECT_EQ(lines[1], "TotalSpins absent\n");
+        // The first step of the scene and the nine frames: ten drawn frames.
+        double median = -1, p95 = -1, cpu = -1;
+        char name[64] = {};
+        ASSERT_EQ(std::sscanf(lines[2].c_str(),
+                              "timedemo: 10 frames, median %lf ms, p95 %lf ms, cpu %lf ms/frame, "
+                              "renderer %63s",
+                              &median, &p95, &cpu, name),
+                  4)
+            << lines[2];
+        EXPECT_GT(median, 0);
+        EXPECT_GE(p95, median);
+        EXPECT_GT(cpu, 0);
+        EXPECT_EQ(std::string(name), std::string(renderer) == "gles2" ? "opengles2" : "software");
+    }
+    fs::remove_all(dir);
+}

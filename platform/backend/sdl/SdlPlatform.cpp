@@ -103,7 +103,10 @@ struct SdlPlatform::Impl final : WindowBackend {
     SDL_FingerID finger = 0;
     double pumpTime = 0;  // SDL stamps events when it pumps them; so do we
 
+    SDL_Texture* floorPicture = nullptr;  // made by the first drawFloorFrame
+
     ~Impl() override {
+        if (floorPicture) SDL_DestroyTexture(floorPicture);
         renderer.reset();  // its textures go before the renderer
         if (sdlRenderer) SDL_DestroyRenderer(sdlRenderer);
         if (window) SDL_DestroyWindow(window);
@@ -439,6 +442,45 @@ double measureBareFrameMicros(SdlPlatform& platform, int frames) {
         p.renderer->readWindow(pixels);
         SDL_RenderPresent(p.sdlRenderer);
     });
+}
+
+namespace {
+void readOnePixel(SDL_Renderer* renderer) {
+    const SDL_Rect one{0, 0, 1, 1};
+    Uint8 px[4];
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_RGBA32, px, 4);
+}
+}  // namespace
+
+bool drawCompleteFrame(SdlPlatform& platform, const DrawList& list) {
+    SdlPlatform::Impl& p = platform.impl();
+    if (!p.renderer->draw(list)) return false;
+    readOnePixel(p.sdlRenderer);
+    p.renderer->present();
+    return true;
+}
+
+void drawFloorFrame(SdlPlatform& platform) {
+    SdlPlatform::Impl& p = platform.impl();
+    if (!p.floorPicture) {
+        std::vector<Uint32> pixels(std::size_t(kLogicalWidth) * kLogicalHeight);
+        for (int y = 0; y < kLogicalHeight; ++y)
+            for (int x = 0; x < kLogicalWidth; ++x)
+                pixels[std::size_t(y) * kLogicalWidth + x] =
+                    0xff000000u | Uint32(x * 255 / kLogicalWidth) << 16 |
+                    Uint32(y * 255 / kLogicalHeight) << 8 | 0x60u;
+        p.floorPicture = SDL_CreateTexture(p.sdlRenderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, kLogicalWidth, kLogicalHeight);
+        if (p.floorPicture) {
+            SDL_UpdateTexture(p.floorPicture, nullptr, pixels.data(), kLogicalWidth * 4);
+            SDL_SetTextureBlendMode(p.floorPicture, SDL_BLENDMODE_NONE);
+        }
+    }
+    SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
+    SDL_RenderClear(p.sdlRenderer);
+    if (p.floorPicture) SDL_RenderCopy(p.sdlRenderer, p.floorPicture, nullptr, nullptr);
+    readOnePixel(p.sdlRenderer);
+    SDL_RenderPresent(p.sdlRenderer);
 }
 
 double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frames) {

@@ -50,6 +50,13 @@ class SdlPlatform {
     std::unique_ptr<Impl> impl_;
 };
 
+// A frame completed as the display would have it (--timedemo): draw `list`, read back one pixel
+// so that a lazy GL driver really draws it, present. False when nothing could be drawn.
+bool drawCompleteFrame(SdlPlatform& platform, const DrawList& list);
+// The floor that --timedemo figures are measured against, with the same renderer: clear, copy
+// one full-screen opaque picture, read back one pixel, present.
+void drawFloorFrame(SdlPlatform& platform);
+
 // The floor of a frame: clear, read the 720 x 1280 frame back and present, with the platform's
 // renderer; microseconds per frame over `frames` frames.
 double measureBareFrameMicros(SdlPlatform& platform, int frames);
