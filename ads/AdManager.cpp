@@ -38,7 +38,7 @@ void AdManager::onLoad() {
     GameObject::keepAcrossScenes(&gameObject());
     if (Prefs::getInt("sessioncount") == 0) Prefs::setInt("sessioncount", 0);
     if (Prefs::getInt("Rateclick") == 0) Prefs::setInt("Rateclick", 0);
-    Prefs::setInt("sessioncount", Prefs::getInt("sessioncount") + 1);
+    Prefs::setInt("sessioncount", saturatingAdd(Prefs::getInt("sessioncount"), 1));  // stops at the top
 }
 
 void AdManager::onDestroyed() {

@@ -1,5 +1,9 @@
 #include "app/Options.h"
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +25,18 @@ const char* usageText() {
            "                     in the data folder)\n"
            "  --help             this text\n";
 }
+
+namespace {
+// Decimal digits only (no sign, no spaces, nothing after), within 64 bits.
+std::optional<unsigned long long> wholeNumber(const std::string& v) {
+    if (v.empty() || v.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (errno == ERANGE || *end) return std::nullopt;
+    return n;
+}
+}  // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     Options o;
@@ -48,13 +64,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(o.dataDir)) return std::nullopt;
         } else if (a == "--seed") {
             if (!value(v)) return std::nullopt;
-            char* end = nullptr;
-            unsigned long long s = std::strtoull(v.c_str(), &end, 10);
-            if (v.empty() || *end || v[0] == '-') {
-                error = "--seed takes a whole number, not '" + v + "'";
+            auto s = wholeNumber(v);
+            if (!s) {
+                error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + v + "'";
                 return std::nullopt;
             }
-            o.seed = s;
+            o.seed = *s;
         } else if (a == "--render") {
             o.render = true;
         } else if (a == "--verbose") {
@@ -63,35 +78,45 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.fullscreen = true;
         } else if (a == "--window") {
             if (!value(v)) return std::nullopt;
-            int w = 0, h = 0;
-            char x = 0;
-            if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) != 3 || (x != 'x' && x != 'X') ||
-                w < 100 || h < 100 || w > 16384 || h > 16384) {
-                error = "--window takes WIDTHxHEIGHT (at least 100x100), not '" + v + "'";
+            std::size_t x = v.find_first_of("xX");
+            auto w = x == std::string::npos ? std::nullopt : wholeNumber(v.substr(0, x));
+            auto h = x == std::string::npos ? std::nullopt : wholeNumber(v.substr(x + 1));
+            if (!w || !h || *w < 100 || *h < 100 || *w > 16384 || *h > 16384) {
+                error = "--window takes WIDTHxHEIGHT (at least 100x100, at most 16384x16384), not '" + v + "'";
                 return std::nullopt;
             }
-            o.windowWidth = w;
-            o.windowHeight = h;
+            o.windowWidth = int(*w);
+            o.windowHeight = int(*h);
         } else if (a == "--renderer") {
             if (!value(o.renderer)) return std::nullopt;
             if (o.renderer != "auto" && o.renderer != "software" && o.renderer != "gles2") {
                 error = "--renderer takes auto, software or gles2, not '" + o.renderer + "'";
                 return std::nullopt;
             }
-        } else if (a == "--first-frame-fd") {
+        } else if (a == "--first-frame-fd" || a == "--report-writes") {
             if (!value(v)) return std::nullopt;
-            o.firstFrameFd = std::atoi(v.c_str());
+            auto fd = wholeNumber(v);
+            if (!fd || *fd > 1000000 || fcntl(int(*fd), F_GETFD) == -1) {
+                error = a + " takes an open file descriptor, not '" + v + "'";
+                return std::nullopt;
+            }
+            if (a == "--report-writes")
+                o.reportWrites = int(*fd);
+            else
+                o.firstFrameFd = int(*fd);
         } else if (a == "--supersample") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;
+            errno = 0;
             float f = std::strtof(v.c_str(), &end);
-            if (v.empty() || *end || !(f >= 1 && f <= 4)) {
+            // Digits and one point only: no signs, exponents, hex or spaces.
+            bool plain = !v.empty() && v.find_first_not_of("0123456789.") == std::string::npos &&
+                         std::count(v.begin(), v.end(), '.') <= 1 && v.front() != '.' && v.back() != '.';
+            if (!plain || *end || errno || !(f >= 1 && f <= 4)) {
                 error = "--supersample takes a number from 1 to 4, not '" + v + "'";
                 return std::nullopt;
             }
             o.supersample = f;
-        } else if (a == "--report-writes") {
-            if (!value(o.reportWrites)) return std::nullopt;
         } else {
             error = "unknown option '" + a + "'";
             return std::nullopt;

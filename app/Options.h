@@ -14,7 +14,7 @@ struct Options {
     int windowWidth = 450, windowHeight = 800;  // --window WxH
     std::string renderer = "auto";  // --renderer auto|software|gles2
     float supersample = 0;     // --supersample N: pixels drawn per logical pixel (0: the renderer's)
-    std::string reportWrites;  // --report-writes FD (tests): completed store writes on a pipe
+    std::optional<int> reportWrites;  // --report-writes FD (tests): store writes on an open descriptor
     int firstFrameFd = -1;     // --first-frame-fd FD (benchmarks): a byte once the first frame is drawn
     bool help = false;
 };

@@ -15,6 +15,9 @@ void catchQuitSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // A file-size limit then fails the write like a full disk (the store keeps the value and
+    // says so) instead of killing the game.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 int quitSignal() { return received; }

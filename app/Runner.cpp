@@ -29,6 +29,9 @@ struct ScriptError {
 };
 
 struct Interrupted {};  // SIGTERM or SIGINT: the run ends here, as a quit
+struct Refused {       // the game does not start (another copy holds the data folder)
+    std::string message;
+};
 
 std::string vecText(const Vec3& v) {
     return "(" + toText(v.x) + ", " + toText(v.y) + ", " + toText(v.z) + ")";
@@ -170,6 +173,7 @@ private:
     }
     bool startScene(const std::string& scene) {
         game_ = std::make_unique<GameSetup>(options_, /*headless=*/true);
+        if (game_->alreadyRunning()) throw Refused{game_->error()};
         if (!game_->ok()) throw ScriptError{0, game_->error()};
         for (auto& [k, v] : presets_) game_->engine().store().set(k, v);
         if (!game_->start(scene)) return false;
@@ -225,6 +229,10 @@ int runLines(const std::vector<script::Line>& lines, const Options& options, std
             }
         }
         run.finish();
+    } catch (const Refused& r) {
+        out.flush();
+        err << r.message << "\n";
+        return 1;
     } catch (const Interrupted&) {
         run.quit();
         out.flush();

@@ -1,6 +1,8 @@
 #include "app/Setup.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -8,20 +10,29 @@
 #include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Banner.h"
+#include "platform/store/sqlite/FolderLock.h"
 #include "platform/store/sqlite/SqliteStore.h"
+#include "assets/Assets.h"
 #include "scenes/Scenes.h"
 #if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
 #endif
 
 namespace {
-// Reports every write on a file descriptor (used by the crash-safety tests): a "try" line before
-// the store is asked, a "set" line once it has committed the value.
+// Reports every write on a file descriptor (used by the crash-safety tests): "try K V" before the
+// store is asked, then "set K V" once the value has reached the file or "kept K V" when it only
+// waits in memory. A transaction is framed by "begin" and "end", with its "set" lines after the
+// commit; the quit is framed by "quit" and "closed".
 class ReportingStore : public StoreBackend {
 public:
-    ReportingStore(std::unique_ptr<StoreBackend> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
+    ReportingStore(std::unique_ptr<StoreBackend> inner, int fd) : inner_(std::move(inner)), fd_(fd) {
+        inner_->onProblem([this](const std::string& text) { passOnProblem(text); });
+        inner_->onCommit([this] { committed(); });
+    }
     std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
     bool has(const std::string& key) override { return inner_->has(key); }
+    bool saved(const std::string& key) override { return inner_->saved(key); }
     void close() override {
         report("quit\n");
         inner_->close();
@@ -37,10 +48,24 @@ public:
             what += "string " + std::get<std::string>(value);
         report("try " + what + "\n");
         inner_->set(key, value);
-        report("set " + what + "\n");
+        if (depth_ > 0)
+            done_.emplace_back(key, what);
+        else
+            reportOutcome(key, what);
+    }
+    void transaction(const std::function<void()>& body) override {
+        if (depth_++ == 0) report("begin\n");
+        inner_->transaction(body);
+        if (--depth_ > 0) return;
+        for (auto& [key, what] : done_) reportOutcome(key, what);
+        done_.clear();
+        report("end\n");
     }
 
 private:
+    void reportOutcome(const std::string& key, const std::string& what) {
+        report((inner_->saved(key) ? "set " : "kept ") + what + "\n");
+    }
     void report(const std::string& line) {
         for (std::size_t off = 0; off < line.size();) {
             ssize_t n = ::write(fd_, line.data() + off, line.size() - off);
@@ -50,15 +75,36 @@ private:
     }
     std::unique_ptr<StoreBackend> inner_;
     int fd_;
+    int depth_ = 0;
+    std::vector<std::pair<std::string, std::string>> done_;
 };
 }  // namespace
 
 namespace {
+// "Progress cannot be saved: why. What it means." as a headline and its detail.
+void showStoreProblem(const std::string& problem) {
+    std::size_t colon = problem.find(": ");
+    std::string head = colon == std::string::npos ? problem : problem.substr(0, colon);
+    std::string detail = colon == std::string::npos ? "" : problem.substr(colon + 2);
+    if (!detail.empty()) detail[0] = char(std::toupper(static_cast<unsigned char>(detail[0])));
+    Banner::show(head, detail, noticeStyle());
+}
+
 std::vector<std::function<void(Engine&)>>& extraScenes() {
     static std::vector<std::function<void(Engine&)>> s;
     return s;
 }
 }  // namespace
+
+BannerStyle noticeStyle() {
+    BannerStyle style;
+    style.panel = assets::texture("panel_dark");
+    style.panelColor = {1, 1, 1, 0.96f};
+    style.headlineColor = {1.0f, 0.78f, 0.25f};
+    style.detailColor = {0.93f, 0.90f, 1.0f};
+    style.y = 430;
+    return style;
+}
 
 void GameSetup::addScenes(std::function<void(Engine&)> provider) {
     extraScenes().push_back(std::move(provider));
@@ -72,7 +118,16 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     const std::string dataDir = !options.dataDir.empty() ? options.dataDir
                                 : headless               ? std::string()
                                                          : defaultDataDir();
+    // One data folder, one running game: a second copy stops here, before it touches anything
+    // in the folder (its log included).
     if (!dataDir.empty()) {
+        bool busy = false;
+        folderLock_ = FolderLock::take(dataDir, busy);
+        if (busy) {
+            error_ = "Twirl is already running with the data folder " + dataDir;
+            alreadyRunning_ = true;
+            return;
+        }
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
         logFile_ = !ec && Log::setFile(dataDir + "/twirl.log");
@@ -83,15 +138,12 @@ GameSetup::GameSetup(const Options& options, bool headless) {
                                                              .time_since_epoch()
                                                              .count()));
 
-    std::unique_ptr<StoreBackend> store;
-    if (!options.dataDir.empty())
-        store = openProgressStore(options.dataDir);
-    else if (!headless)
-        store = openProgressStore(defaultDataDir());
-    else
-        store = std::make_unique<MemoryStore>();
-    if (!options.reportWrites.empty())
-        store = std::make_unique<ReportingStore>(std::move(store), std::atoi(options.reportWrites.c_str()));
+    std::unique_ptr<StoreBackend> store =
+        dataDir.empty() ? std::make_unique<MemoryStore>() : openProgressStore(dataDir);
+    if (options.reportWrites) store = std::make_unique<ReportingStore>(std::move(store), *options.reportWrites);
+    // Progress that cannot be saved is never lost in silence: the player sees why on the screen
+    // (the store has put the same line on the terminal).
+    store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
 
 #if TWIRL_HAVE_SDL

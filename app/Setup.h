@@ -9,6 +9,11 @@
 #include "platform/Engine.h"
 
 class SdlPlatform;
+class FolderLock;
+struct BannerStyle;
+
+// How the game shows a notice over every scene (the look of its dark panels).
+BannerStyle noticeStyle();
 
 class GameSetup {
 public:
@@ -18,6 +23,8 @@ public:
     ~GameSetup();
 
     bool ok() const { return error_.empty(); }
+    // Another copy of the game holds the data folder (error() says so in one line).
+    bool alreadyRunning() const { return alreadyRunning_; }
     const std::string& error() const { return error_; }
     Engine& engine() { return *engine_; }
     SdlPlatform* platform() { return platform_.get(); }
@@ -41,4 +48,6 @@ private:
     bool logFile_ = false;  // this run writes twirl.log
     DrawList drawList_;
     bool quit_ = false;
+    bool alreadyRunning_ = false;
+    std::unique_ptr<FolderLock> folderLock_;  // held for the whole run
 };

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "twirl: %s\n%s", error.c_str(), usageText());
+        std::fprintf(stderr, "twirl: %s (twirl --help lists the options)\n", error.c_str());
         return 2;
     }
     if (options->help) {

@@ -1,5 +1,7 @@
 #include "platform/Store.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 
 #include "platform/Engine.h"
@@ -12,6 +14,28 @@ std::optional<StoreValue> MemoryStore::get(const std::string& key) {
 }
 void MemoryStore::set(const std::string& key, const StoreValue& value) { values_[key] = value; }
 bool MemoryStore::has(const std::string& key) { return values_.count(key) != 0; }
+
+void StoreBackend::onProblem(std::function<void(const std::string&)> fn) {
+    onProblem_ = std::move(fn);
+    if (onProblem_ && !problem_.empty()) onProblem_(problem_);
+}
+
+void StoreBackend::reportProblem(const std::string& text) {
+    if (!problem_.empty() || text.empty()) return;
+    Log::errorForPlayer(text);  // the terminal gets the line the player sees
+    passOnProblem(text);
+}
+
+void StoreBackend::passOnProblem(const std::string& text) {
+    if (!problem_.empty() || text.empty()) return;
+    problem_ = text;
+    if (onProblem_) onProblem_(problem_);
+}
+
+int saturatingAdd(int value, long long increment) {
+    long long sum = (long long)value + increment;
+    return int(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 namespace {
 StoreBackend& backend() { return Engine::current().store(); }
@@ -50,4 +74,5 @@ void setInt(const std::string& key, int value) { backend().set(key, std::int32_t
 void setFloat(const std::string& key, float value) { backend().set(key, value); }
 void setString(const std::string& key, const std::string& value) { backend().set(key, value); }
 bool hasKey(const std::string& key) { return backend().has(key); }
+void transaction(const std::function<void()>& body) { backend().transaction(body); }
 }  // namespace Prefs

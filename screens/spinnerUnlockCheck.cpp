@@ -86,8 +86,11 @@ void spinnerUnlockCheck::buySpinner() {
     int coins = StoreManager::GetCoins();
     const int* price = priceOf(index);
     if (price && coins >= *price) {
-        StoreManager::ReduceCoins(*price);
-        Prefs::setString(unlockKey(index), "true");
+        // The coins and the spinner change hands together, or not at all.
+        Prefs::transaction([&] {
+            StoreManager::ReduceCoins(*price);
+            Prefs::setString(unlockKey(index), "true");
+        });
         showSelect();
         gamePlayHandler::Instance->displayCoins();
     }

@@ -21,24 +21,23 @@ static StaticReset resetStoreManager([] {
     StoreManager::SelectedSpinner = "spinner";
 });
 
-namespace {
-// A balance edited up to the limit of an int stays at the limit instead of wrapping round to
-// the other sign (which would take the player's coins away).
-int held(long long v) {
-    return int(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-}  // namespace
-
+// Each change of the balance reads and writes it in one transaction, so nothing can come between
+// the two. A balance at the limit of an int stays there instead of wrapping round to the other
+// sign (which would take the player's coins away).
 void StoreManager::AddCoins(int coinscount) {
-    Coins = Prefs::getInt(KEY_COINS, 0);
-    Coins = held((long long)Coins + coinscount);
-    Prefs::setInt(KEY_COINS, Coins);
+    Prefs::transaction([&] {
+        Coins = Prefs::getInt(KEY_COINS, 0);
+        Coins = saturatingAdd(Coins, coinscount);
+        Prefs::setInt(KEY_COINS, Coins);
+    });
 }
 
 void StoreManager::ReduceCoins(int coinscount) {
-    Coins = Prefs::getInt(KEY_COINS, 0);
-    Coins = held((long long)Coins - coinscount);
-    Prefs::setInt(KEY_COINS, Coins);
+    Prefs::transaction([&] {
+        Coins = Prefs::getInt(KEY_COINS, 0);
+        Coins = saturatingAdd(Coins, -(long long)coinscount);
+        Prefs::setInt(KEY_COINS, Coins);
+    });
 }
 
 int StoreManager::GetCoins() {

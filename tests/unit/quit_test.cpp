@@ -41,7 +41,7 @@ TEST(Quit, ASignalDuringAScriptPaysTheCollectedCoinsAndLeavesOneFile) {
         kill(c.pid, sig);
         int status = c.finish();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << status << c.err;
-        EXPECT_NE(c.report.find("set STORECOINS int 7\nquit\n"), std::string::npos) << c.report;
+        EXPECT_NE(c.report.find("set STORECOINS int 7\nend\nquit\n"), std::string::npos) << c.report;
         EXPECT_FALSE(fs::exists(f / "data/progress.db-wal"));
         EXPECT_EQ(storedValue(f / "data", "STORECOINS"), StoreValue(std::int32_t(7)));
     }

@@ -420,12 +420,19 @@ TEST_F(SqliteStoreTest, AFailedWriteIsKeptForTheRunAndReportedOnce) {
         if (!store->has("big")) out += " has(big) false;";
         if (describe(store->get("BestSpins")) != describe(StoreValue{std::int32_t{3}}))
             out += " saved value lost;";
-        std::vector<std::string> errors = errorLines();
+        // One error line for the player, and the log says which value could not be saved.
+        std::vector<std::string> errors, details;
+        for (const LogLine& line : Log::take()) {
+            if (line.level == LogLevel::Error) errors.push_back(line.text);
+            if (line.level == LogLevel::Warning && (line.text.find("\"STORECOINS\"") != std::string::npos ||
+                                                    line.text.find("\"big\"") != std::string::npos))
+                details.push_back(line.text);
+        }
         if (errors.size() != 1)
             out += " " + std::to_string(errors.size()) + " error lines;";
-        else if (errors[0].find("STORECOINS") == std::string::npos &&
-                 errors[0].find("big") == std::string::npos)
-            out += " error line names no key: " + errors[0];
+        else if (errors[0] != store->problem())
+            out += " the error is not the player's line: " + errors[0];
+        if (details.size() != 1) out += " " + std::to_string(details.size()) + " lines name the key;";
         // Space again: a later save of the same key goes to the file and wins over the memory.
         setrlimit(RLIMIT_FSIZE, &saved);
         store->set("STORECOINS", std::int32_t{8});

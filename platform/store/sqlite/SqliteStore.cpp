@@ -1,10 +1,14 @@
 #include "platform/store/sqlite/SqliteStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <stdio.h>
 
 #include <bit>
+#include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +26,12 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 constexpr const char* kFileName = "progress.db";
+constexpr int kBusyMillis = 4;
+// At the end of the game a little longer is fine.
+constexpr int kBusyMillisAtClose = 1000;
+// After a failed save, later saves wait in memory this long before the file is tried again.
+constexpr auto kRetryAfterBusy = std::chrono::milliseconds(500);
+constexpr auto kRetryAfterFailure = std::chrono::seconds(5);
 
 // The kind column. Floats are kept as their 32-bit pattern in an integer: SQLite's REAL is a
 // double and it stores NaN as NULL, so only the bits round-trip every float exactly.
@@ -212,7 +222,9 @@ Opened tryOpen(const std::string& path) {
         r.db = nullptr;
         return r;
     }
-    sqlite3_busy_timeout(r.db, 2000);  // a second copy of the game briefly holding the lock
+    // Another program holding the write lock (a backup tool) must not freeze a frame: a save
+    // that finds the file busy waits a few milliseconds, then waits in memory for a later try.
+    sqlite3_busy_timeout(r.db, kBusyMillis);
 
     bool fresh = false;
     r.outcome = checkFile(r.db, fresh);
@@ -291,10 +303,164 @@ std::string moveAside(const std::string& path, std::string& error) {
     return aside;
 }
 
-std::unique_ptr<StoreBackend> inMemory(const std::string& dir, const std::string& reason) {
-    Log::errorForPlayer("progress store folder " + dir + " cannot be written (" + reason +
-               "); progress is kept in memory for this run only");
-    return std::make_unique<MemoryStore>();
+
+// The value of a row, if it has one of the three forms the store writes.
+std::optional<StoreValue> decode(sqlite3_stmt* row, int kindCol, int valueCol) {
+    sqlite3_int64 kind = sqlite3_column_int64(row, kindCol);
+    int type = sqlite3_column_type(row, valueCol);
+    sqlite3_int64 number = sqlite3_column_int64(row, valueCol);
+    if (kind == kInt && type == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX)
+        return static_cast<std::int32_t>(number);
+    if (kind == kFloat && type == SQLITE_INTEGER && number >= 0 && number <= UINT32_MAX)
+        return std::bit_cast<float>(static_cast<std::uint32_t>(number));
+    if (kind == kString && type == SQLITE_TEXT) {
+        const unsigned char* p = sqlite3_column_text(row, valueCol);
+        int bytes = sqlite3_column_bytes(row, valueCol);
+        return p ? std::string(reinterpret_cast<const char*>(p), bytes) : std::string();
+    }
+    return std::nullopt;
+}
+
+bool isFile(const std::string& path, std::error_code& ec) {
+    return fs::is_regular_file(path, ec);
+}
+
+// Why the game may not write progress here, checked before SQLite opens anything (so a file
+// that is only readable gets no journal files made beside it); empty when it may. The folder
+// must take new files (the write-ahead log), the file and its log must be writable.
+std::string whyUnwritable(const std::string& dir, const std::string& path) {
+    auto accessible = [](const std::string& p, int mode) {
+        return faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0;
+    };
+    auto because = [](const std::string& what) {
+        return what + (errno == EROFS ? " is on a read-only disk" : " is read-only");
+    };
+    if (!accessible(dir, W_OK | X_OK)) return because("the data folder " + dir);
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return "the save file " + std::string(kFileName) + " cannot be opened (" + std::strerror(errno) + ")";
+    }
+    if (!S_ISREG(st.st_mode)) return {};  // not a store at all: moved aside like a damaged one
+    if (!accessible(path, R_OK)) return "the save file " + std::string(kFileName) + " cannot be read";
+    if (!accessible(path, W_OK)) return because("the save file " + std::string(kFileName));
+    const std::string wal = path + "-wal";
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(wal, ec))) {
+        if (!isFile(wal, ec)) return "the save file's log " + std::string(kFileName) + "-wal is not a file";
+        if (!accessible(wal, R_OK | W_OK)) return because("the save file's log " + std::string(kFileName) + "-wal");
+    }
+    return {};
+}
+
+// A -shm that cannot be written (left by an earlier run on a read-only file) would keep the
+// store read-only for good. It is only an index of the log, rebuilt on open, and no other copy
+// of the game can be using it, so it goes.
+void dropStaleIndex(const std::string& path) {
+    const std::string shm = path + "-shm";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(shm, ec))) return;
+    if (isFile(shm, ec) && faccessat(AT_FDCWD, shm.c_str(), R_OK | W_OK, AT_EACCESS) == 0) return;
+    if (fs::remove(shm, ec))
+        Log::warning("progress store: removed " + shm + ", which could not be written");
+}
+
+std::string uriEscaped(const std::string& path) {
+    std::string out;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_') {
+            out += char(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// Reads every value of a progress file without writing anything beside it. A file with a
+// write-ahead log is read through a private copy of both (reading the log in place would need
+// its index file made next to it); one without is opened as unchangeable.
+bool readAll(const std::string& path, std::unordered_map<std::string, StoreValue>& values,
+             std::string& error) {
+    std::error_code ec;
+    const std::string wal = path + "-wal";
+    std::string source = path;
+    fs::path copyDir;
+    if (isFile(wal, ec) && fs::file_size(wal, ec) > 0 && !ec) {
+        std::string tmpl = (fs::temp_directory_path(ec) / "twirl-read-XXXXXX").string();
+        if (mkdtemp(tmpl.data())) {
+            copyDir = tmpl;
+            source = (copyDir / kFileName).string();
+            if (!fs::copy_file(path, source, ec) || !fs::copy_file(wal, source + "-wal", ec)) {
+                fs::remove_all(copyDir, ec);
+                copyDir.clear();
+                source = path;
+            }
+        }
+        if (copyDir.empty())
+            Log::warning("progress store " + path + ": its write-ahead log cannot be read (no " +
+                         "room for a copy); reading the file alone");
+    }
+    std::string name = copyDir.empty() ? "file:" + uriEscaped(fs::absolute(path, ec).string()) +
+                                             "?immutable=1"
+                                       : "file:" + uriEscaped(source);
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE |
+                (copyDir.empty() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    bool ok = false;
+    if (rc != SQLITE_OK) {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    } else {
+        bool fresh = false;
+        Outcome checked = checkFile(db, fresh);
+        if (checked.verdict == Verdict::Unusable && checked.reason == "the file is read-only")
+            checked = {};  // expected here
+        if (checked.verdict != Verdict::Ok) {
+            error = checked.reason;
+        } else if (fresh) {
+            ok = true;
+        } else {
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+                const unsigned char* k = sqlite3_column_text(stmt, 0);
+                std::string key = k ? std::string(reinterpret_cast<const char*>(k),
+                                                  sqlite3_column_bytes(stmt, 0))
+                                    : std::string();
+                if (auto v = decode(stmt, 1, 2)) values.insert_or_assign(key, *v);
+            }
+            ok = rc == SQLITE_DONE;
+            if (!ok) error = sqlite3_errmsg(db);
+            sqlite3_finalize(stmt);
+        }
+    }
+    closeDb(db, true);
+    if (!copyDir.empty()) fs::remove_all(copyDir, ec);
+    return ok;
+}
+
+// Progress that cannot be saved: the player is told at once, and plays with what the file holds
+// if it can be read, else from the start.
+std::unique_ptr<StoreBackend> unsaved(const std::string& path, const std::string& why) {
+    std::unordered_map<std::string, StoreValue> values;
+    std::string error;
+    std::error_code ec;
+    bool exists = fs::exists(fs::symlink_status(path, ec));
+    bool read = exists && readAll(path, values, error);
+    std::string problem = exists && !read ? "Progress cannot be loaded or saved: " + why +
+                                                (error.empty() || why.find(error) != std::string::npos
+                                                     ? ""
+                                                     : " (" + error + ")") +
+                                                ". This game starts from the beginning."
+                                          : "Progress cannot be saved: " + why +
+                                                ". Changes last until the game ends.";
+    Log::error("progress store " + path + ": " + why + (error.empty() ? "" : " (" + error + ")"));
+    auto store = std::make_unique<MemoryStore>(problem);
+    for (auto& [k, v] : values) store->set(k, v);
+    return store;
 }
 
 }  // namespace
@@ -306,8 +472,14 @@ SqliteStore::~SqliteStore() { close(); }
 
 void SqliteStore::close() {
     if (!db_) return;
-    std::vector<std::pair<std::string, StoreValue>> waiting(unsaved_.begin(), unsaved_.end());
-    for (auto& [key, value] : waiting) set(key, value);
+    if (!unsaved_.empty()) {
+        sqlite3_busy_timeout(db_, kBusyMillisAtClose);
+        retryAt_ = {};
+        transaction([] {});
+    }
+    if (!unsaved_.empty())
+        Log::error("progress store " + path_ + ": " + std::to_string(unsaved_.size()) +
+                   " changes could not be saved before the end");
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Log::warning("progress store " + path_ + ": the write-ahead log could not be folded in (" +
@@ -319,14 +491,26 @@ void SqliteStore::close() {
     db_ = nullptr;
 }
 
-void SqliteStore::reportFailure(const std::string& what) {
+void SqliteStore::reportFailure(const std::string& what, const std::string& keys, bool lasting) {
+    std::string saving = keys.empty() ? "" : " saving " + keys;
+    if (!lasting) {
+        if (!busyReported_)
+            Log::warning("progress store " + path_ + " " + what + saving +
+                         "; the change waits in memory and is saved at the next chance");
+        busyReported_ = true;
+        return;
+    }
     if (failureReported_) return;
     failureReported_ = true;
-    Log::errorForPlayer("progress store " + path_ + " " + what +
-               "; changes that cannot be saved are kept in memory for this run only");
+    // The details for the log; the player's line follows as the error.
+    Log::warning("progress store " + path_ + " " + what + saving +
+                 "; changes wait in memory and are tried again");
+    reportProblem("Progress cannot be saved: the save file " + std::string(kFileName) + " " + what +
+                  ". The game tries again.");
 }
 
 std::optional<StoreValue> SqliteStore::get(const std::string& key) {
+    if (auto it = inTransaction_.find(key); it != inTransaction_.end()) return it->second;
     if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
     if (!db_) return std::nullopt;
     sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
@@ -334,22 +518,11 @@ std::optional<StoreValue> SqliteStore::get(const std::string& key) {
     bool readable = true;
     int rc = sqlite3_step(get_);
     if (rc == SQLITE_ROW) {
-        sqlite3_int64 kind = sqlite3_column_int64(get_, 0);
-        bool isInteger = sqlite3_column_type(get_, 1) == SQLITE_INTEGER;
-        sqlite3_int64 number = sqlite3_column_int64(get_, 1);
-        if (kind == kInt && isInteger && number >= INT32_MIN && number <= INT32_MAX) {
-            result = static_cast<std::int32_t>(number);
-        } else if (kind == kFloat && isInteger && number >= 0 && number <= UINT32_MAX) {
-            result = std::bit_cast<float>(static_cast<std::uint32_t>(number));
-        } else if (kind == kString && sqlite3_column_type(get_, 1) == SQLITE_TEXT) {
-            const unsigned char* p = sqlite3_column_text(get_, 1);
-            int bytes = sqlite3_column_bytes(get_, 1);
-            result = p ? std::string(reinterpret_cast<const char*>(p), bytes) : std::string();
-        } else {
-            readable = false;
-        }
+        result = decode(get_, 0, 1);
+        readable = result.has_value();
     } else if (rc != SQLITE_DONE) {
-        reportFailure("could not read \"" + key + "\" (" + sqlite3_errmsg(db_) + ")");
+        Log::error("progress store " + path_ + " could not read \"" + key + "\" (" +
+                   sqlite3_errmsg(db_) + ")");
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -361,12 +534,7 @@ std::optional<StoreValue> SqliteStore::get(const std::string& key) {
     return result;
 }
 
-void SqliteStore::set(const std::string& key, const StoreValue& value) {
-    if (!db_) {
-        unsaved_.insert_or_assign(key, value);
-        reportFailure("is closed; \"" + key + "\" came after the end of the game");
-        return;
-    }
+bool SqliteStore::writeRow(const std::string& key, const StoreValue& value) {
     sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
         sqlite3_bind_int(set_, 2, kInt);
@@ -380,52 +548,135 @@ void SqliteStore::set(const std::string& key, const StoreValue& value) {
         sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     }
     int rc = sqlite3_step(set_);
-    std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+    if (rc != SQLITE_DONE) failedCode_ = rc;
     sqlite3_reset(set_);
     sqlite3_clear_bindings(set_);
-    if (rc == SQLITE_DONE) {
-        unsaved_.erase(key);
-    } else {
-        unsaved_.insert_or_assign(key, value);
-        reportFailure("could not save \"" + key + "\" (" + message + ")");
-    }
+    return rc == SQLITE_DONE;
+}
+
+void SqliteStore::set(const std::string& key, const StoreValue& value) {
+    transaction([&] {
+        inTransaction_.insert_or_assign(key, value);
+        if (writing_ && !writeRow(key, value)) writing_ = false;
+    });
 }
 
 bool SqliteStore::has(const std::string& key) { return get(key).has_value(); }
 
+bool SqliteStore::saved(const std::string& key) {
+    return db_ && depth_ == 0 && !unsaved_.count(key);
+}
+
+void SqliteStore::transaction(const std::function<void()>& body) {
+    if (depth_++ == 0) begin();
+    body();
+    if (--depth_ == 0) end();
+}
+
+// Every save is one transaction that also carries what is still waiting from earlier saves, so
+// the waiting values reach the file together, in one piece.
+void SqliteStore::begin() {
+    writing_ = false;
+    failedCode_ = SQLITE_OK;
+    if (!db_ || std::chrono::steady_clock::now() < retryAt_) return;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        failedCode_ = sqlite3_extended_errcode(db_);
+        failureText_ = sqlite3_errmsg(db_);
+        return;
+    }
+    writing_ = true;
+    for (auto& [key, value] : unsaved_)
+        if (!writeRow(key, value)) {
+            writing_ = false;
+            break;
+        }
+}
+
+void SqliteStore::end() {
+    bool committed = false;
+    if (writing_) {
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            committed = true;
+        } else {
+            failedCode_ = sqlite3_extended_errcode(db_);
+        }
+    }
+    if (!committed && failedCode_ != SQLITE_OK && db_) failureText_ = sqlite3_errmsg(db_);
+    if (db_ && sqlite3_get_autocommit(db_) == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    writing_ = false;
+    if (committed) {
+        unsaved_.clear();
+        inTransaction_.clear();
+        busyReported_ = false;
+        StoreBackend::committed();
+        return;
+    }
+    bool hadChanges = !inTransaction_.empty();
+    std::string keys;
+    for (auto& [key, value] : inTransaction_) {
+        keys += (keys.empty() ? "\"" : ", \"") + key + "\"";
+        unsaved_.insert_or_assign(key, std::move(value));
+    }
+    inTransaction_.clear();
+    if (!db_) {
+        if (hadChanges) Log::warning("progress store " + path_ + " is closed; a change came after the end");
+        return;
+    }
+    if (failedCode_ == SQLITE_OK) return;  // waiting for the next try
+    int primary = failedCode_ & 0xff;
+    bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+    retryAt_ = std::chrono::steady_clock::now() +
+               (busy ? std::chrono::duration_cast<std::chrono::steady_clock::duration>(kRetryAfterBusy)
+                     : std::chrono::duration_cast<std::chrono::steady_clock::duration>(kRetryAfterFailure));
+    reportFailure(busy ? "is busy (another program holds it)"
+                       : "cannot be written (" + failureText_ + ")",
+                  keys, !busy);
+}
+
 std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
     const std::string dir = dataDir.empty() ? std::string(".") : dataDir;
+    const std::string path = (fs::path(dir) / kFileName).string();
     try {
         std::error_code created, probed;
         fs::create_directories(dir, created);
-        if (!fs::is_directory(dir, probed))
-            return inMemory(dir, created ? created.message() : "not a folder");
-        const std::string path = (fs::path(dir) / kFileName).string();
+        if (!fs::is_directory(dir, probed)) {
+            std::string problem = "Progress cannot be saved: the data folder " + dir +
+                                  " cannot be made (" +
+                                  (created ? created.message() : std::string("not a folder")) +
+                                  "). Changes last until the game ends.";
+            return std::make_unique<MemoryStore>(problem);
+        }
+
+        std::string why = whyUnwritable(dir, path);
+        if (!why.empty()) return unsaved(path, why);
+        dropStaleIndex(path);
 
         Opened first = tryOpen(path);
         if (first.outcome.verdict == Verdict::Ok)
             return std::unique_ptr<StoreBackend>(
                 new SqliteStore(first.db, path, first.get, first.set));
         if (first.outcome.verdict == Verdict::Unusable)
-            return inMemory(dir, kFileName + std::string(": ") + first.outcome.reason);
+            return unsaved(path, "the save file " + std::string(kFileName) + " cannot be written (" +
+                                     first.outcome.reason + ")");
 
         std::string error;
         std::string aside = moveAside(path, error);
         if (aside.empty())
-            return inMemory(dir, kFileName + std::string(" is unreadable (") +
-                                     first.outcome.reason + ") and cannot be moved aside (" +
-                                     error + ")");
+            return unsaved(path, "the save file " + std::string(kFileName) + " is damaged (" + first.outcome.reason +
+                                     ") and cannot be moved aside (" + error + ")");
         Opened fresh = tryOpen(path);
         if (fresh.outcome.verdict != Verdict::Ok)
-            return inMemory(dir,
-                            kFileName + std::string(" was unreadable (") + first.outcome.reason +
-                                ") and was moved aside to " + aside +
-                                ", but a fresh one cannot be started: " + fresh.outcome.reason);
+            return unsaved(path, "the save file " + std::string(kFileName) + " was damaged and was moved aside to " +
+                                     aside + ", but a fresh one cannot be started (" +
+                                     fresh.outcome.reason + ")");
         Log::errorForPlayer("progress store " + path + " is unreadable (" + first.outcome.reason +
                    "); moved it aside to " + aside + " and started fresh");
         return std::unique_ptr<StoreBackend>(new SqliteStore(fresh.db, path, fresh.get, fresh.set));
     } catch (const std::exception& e) {
-        return inMemory(dir, e.what());
+        std::string problem = std::string("Progress cannot be saved: ") + e.what() +
+                              ". Changes last until the game ends.";
+        return std::make_unique<MemoryStore>(problem);
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The player's progress on disk: one SQLite file (progress.db) in the data folder, one row per key
-// holding the value's kind and the value. Every set is its own committed transaction, so a killed
-// process loses nothing that was set before the kill. Single-threaded, like the game.
+// holding the value's kind and the value. Every set is committed before it returns (alone, or
+// with the others of its transaction), so a killed process loses nothing that was set before
+// the kill. Single-threaded, like the game.
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,10 +23,13 @@ class SqliteStore : public StoreBackend {
 
     // The value as stored, with its kind; nothing when the key is absent.
     std::optional<StoreValue> get(const std::string& key) override;
-    // Written and committed before it returns. When the write fails (disk full, file gone) the
-    // value is kept in memory so this run stays consistent, and one error line says so.
+    // Written and committed before it returns (one transaction, or part of the one running).
+    // When the write fails (disk full, file gone, another program holding the file) the value
+    // waits in memory, wins over the file for reads, and goes with the next save that works.
     void set(const std::string& key, const StoreValue& value) override;
     bool has(const std::string& key) override;
+    void transaction(const std::function<void()>& body) override;
+    bool saved(const std::string& key) override;
     // Writes the values still waiting, folds the write-ahead log into progress.db (so that
     // file alone holds everything) and closes it.
     void close() override;
@@ -33,22 +39,35 @@ class SqliteStore : public StoreBackend {
   private:
     friend std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir);
     SqliteStore(sqlite3* db, std::string path, sqlite3_stmt* get, sqlite3_stmt* set);
-    void reportFailure(const std::string& what);
+    void begin();
+    void end();
+    bool writeRow(const std::string& key, const StoreValue& value);
+    void reportFailure(const std::string& what, const std::string& keys, bool lasting);
 
     sqlite3* db_;
     std::string path_;
     sqlite3_stmt* get_;
     sqlite3_stmt* set_;
-    // Values whose write failed; they win over the file for the rest of the run.
+    // Values whose save failed; they win over the file until a later save takes them along.
     std::unordered_map<std::string, StoreValue> unsaved_;
+    // The values set in the running transaction.
+    std::unordered_map<std::string, StoreValue> inTransaction_;
+    int depth_ = 0;
+    bool writing_ = false;  // the running transaction is writing to the file
+    int failedCode_ = 0;
+    std::string failureText_;
+    std::chrono::steady_clock::time_point retryAt_{};
     bool failureReported_ = false;
+    bool busyReported_ = false;
     bool badValueReported_ = false;
 };
 
 // Opens or creates <dataDir>/progress.db (creating the folder as needed). A file that is not a
 // readable progress store is moved aside as progress.db.corrupt-<UTC time> and a fresh one is
-// started; a folder that cannot be written gives a MemoryStore. Either way one error line is
-// logged. Never throws and never returns null.
+// started, with one error line. Where progress cannot be written (a read-only file or folder, a
+// full disk, a log that is not a file) the store is in memory, holding what the file holds if
+// it can be read, and its problem() says so in a sentence for the player (also logged as an
+// error). Never throws and never returns null.
 std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir);
 
 // $XDG_DATA_HOME/twirl, else $HOME/.local/share/twirl, else ./twirl-data.

@@ -1,0 +1,51 @@
+#pragma once
+// A message over every scene: a panel near the top of the screen with a headline and a few lines
+// of detail, drawn above everything else and letting every touch through. It stays across scene
+// loads, for a number of seconds or for the rest of the run. One banner at a time: a new one
+// replaces the text of the shown one.
+//
+// The runner finds its parts as "Banner", "Banner.headline" and "Banner.detail[i]".
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Ref.h"
+#include "platform/Render.h"
+
+struct BannerStyle {
+    ImagePtr panel;  // stretched behind the text (null: no panel)
+    Color panelColor = Color::white();
+    Color headlineColor = Color::white();
+    Color detailColor = Color::white();
+    float headlineSize = 34;
+    float detailSize = 26;
+    float y = 520;       // centre of the panel on the canvas (origin at the centre, y up)
+    float width = 680;
+};
+
+class Banner : public Behaviour<Banner> {
+public:
+    static constexpr int kDetailLines = 3;
+
+    // Shows the banner (making it on first use); seconds 0 keeps it up until the run ends.
+    static Banner& show(const std::string& headline, const std::string& detail,
+                        const BannerStyle& style, float seconds = 0);
+    static Banner* current();
+
+    void onLoad() override;
+    void onDestroyed() override;
+    void hideBanner();
+
+    // The detail broken into lines of at most `width` characters, at spaces where it can be.
+    static std::vector<std::string> wrap(const std::string& text, std::size_t width);
+
+    Ref<UIImage> panel;
+    Ref<Text> headline;
+    std::vector<Ref<Text>> detail;
+
+private:
+    void setText(const std::string& headline, const std::string& detail, const BannerStyle& style);
+    void keepOnTop();
+    void name();
+};
