@@ -145,6 +145,7 @@ void gamePlayHandler::resetGamePlay() {
     std::string help1 = Prefs::getString(StoreManager::ShowHelp1, "false");
     std::string help2 = Prefs::getString(StoreManager::ShowHelp2, "false");
     hideLabelObject(help3DText);
+    hideLabelObject(swipeHintTxt);
     if (help1 == "false")
         showHelp1();
     else if (help2 == "false")
@@ -268,14 +269,17 @@ void handPass(GameObject& hand, Vec3 position, Vec3 rotation, TweenArgs from) {
 }  // namespace
 
 void gamePlayHandler::showHelp1() {
-    if (HandImg) handPass(*HandImg, {-150, -400, 0}, {0, 0, 0}, {.x = 150});
+    if (HandImg) handPass(*HandImg, {-150, helpSwipeY, 0}, {0, 0, 0}, {.x = 150});
+    // The 3D hint's drag demonstration has its own text.
+    bool in3D = spinCheck::Instance && spinCheck::Instance->isCam3DEnabled;
+    if (swipeHintTxt && !in3D) swipeHintTxt->gameObject().show();
     invoke(&gamePlayHandler::showHelp2, 4.5f);
 }
 
 void gamePlayHandler::showHelp2() {
     std::string help1 = Prefs::getString(StoreManager::ShowHelp1, "false");
     std::string help2 = Prefs::getString(StoreManager::ShowHelp2, "false");
-    if (HandImg) handPass(*HandImg, {150, -400, 0}, {0, 0, 0}, {.x = -150});
+    if (HandImg) handPass(*HandImg, {150, helpSwipeY, 0}, {0, 0, 0}, {.x = -150});
     if (help1 == "false") {
         invoke(&gamePlayHandler::hideHelp, 4.5f);
         Prefs::setString(StoreManager::ShowHelp1, "true");
@@ -287,13 +291,16 @@ void gamePlayHandler::showHelp2() {
 void gamePlayHandler::showHelp3() {
     if (!HandImg) return;
     tween::stopAll(*HandImg);
-    handPass(*HandImg, {-260, 320, 0}, {0, 0, 40}, {.x = -200, .y = 280});
+    hideLabelObject(swipeHintTxt);
+    const Vec3 rest = help3DButtonRest;
+    handPass(*HandImg, rest, {0, 0, 40}, {.x = rest.x + 60, .y = rest.y - 40});
 }
 
 void gamePlayHandler::showHelp4() {
     if (HandImg) {
         tween::stopAll(*HandImg);
-        handPass(*HandImg, {285, 550, 0}, {0, 0, -40}, {.x = 250, .y = 510});
+        const Vec3 rest = help3DCloseRest;
+        handPass(*HandImg, rest, {0, 0, -40}, {.x = rest.x - 35, .y = rest.y - 40});
     }
     Prefs::setString(StoreManager::ShowHelp2, "true");
 }
@@ -308,6 +315,7 @@ void gamePlayHandler::hideHelp() {
         HandImg->hide();
     }
     hideLabelObject(help3DText);
+    hideLabelObject(swipeHintTxt);
 }
 
 // ---- 3D mode, the HUD buttons and the background chooser -------------------------------------
@@ -344,6 +352,7 @@ void gamePlayHandler::button3DClick() {
     if (Prefs::getString(StoreManager::ShowHelp2, "false") == "false") {
         invoke(&gamePlayHandler::showHelp1, 0);
         if (help3DText) help3DText->gameObject().show();
+        hideLabelObject(swipeHintTxt);  // the 3D hint's own text replaces it
     }
 }
 

@@ -37,6 +37,13 @@ public:
     std::vector<Ref<GameObject>> backGroundImgs;
     Ref<GameObject> HandImg;
     Ref<Text> help3DText;
+    Ref<Text> swipeHintTxt;  // "Swipe to spin": shown with the swipe hint (not with the 3D one)
+    // Where the hand's hints play, in its parent's space (scene data, so they sit clear of the
+    // scene's labels): the swipe passes at this height between x = -150 and 150; the pointing
+    // hints rest on the 3D button and on the 3D close button, each coming from a little below.
+    float helpSwipeY = -400;
+    Vec3 help3DButtonRest{-260, 320, 0};
+    Vec3 help3DCloseRest{285, 550, 0};
     static inline int popType = 0;
     static inline int lastTimeUpgadeDisplayLevel = 0;
     bool isOpenBgs = false;

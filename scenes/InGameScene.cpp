@@ -43,6 +43,12 @@ constexpr float kSmoothFactor = 0.009f;
 constexpr float kSpinnerScale = 1.2f;
 constexpr Vec3 kSpinnerCentre{0, 40, 0};
 constexpr int kBackgrounds = 6;
+// The tutorial hand's fingertip: the swipe's height, the rest on the 3D button (at -274, 336) and
+// on the 3D close button (at 298, 566); the hints' texts above the swipe.
+constexpr float kHandSwipeY = -300;
+constexpr Vec3 kHand3DButtonRest{-236, 366, 0};
+constexpr Vec3 kHand3DCloseRest{285, 550, 0};
+constexpr float kHintTextY = -236;
 
 // Spinner number k costs entry k - 1; spinner 1 is free (150 x (k - 1)^1.5, to the nearest 50).
 const std::vector<int> kSpinnerPrices = {
@@ -194,7 +200,8 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.82f});
     picture("Panel", page, {0, 70, 0}, "panel_dark", {640, 820}, {1, 1, 1, 0.97f});
     picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
-    text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
+    GameObject* title = text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
+    KIT_WIRE(r, ResultPage::headlineTxt, title);
 
     text("SpinsCaption", page, {0, 272, 0}, "SPINS THIS THROW", 24, {400, 34}, kSoftInk);
     GameObject* current = text("CurrentSpins", page, {0, 200, 0}, "0", 110, {420, 116}, kGold);
@@ -365,16 +372,28 @@ void buildInGameScene() {
     KIT_ON_CLICK(*close3d->getComponent<HitArea>(), h, gamePlayHandler::makeCam3DDisable);
     KIT_WIRE(h, gamePlayHandler::btn3DClose, close3d);
 
-    GameObject* hint = kit::object("Help3D", canvas, {0, -300, 0});
+    // The hints' texts sit between the spinner and the hand's swipe.
+    GameObject* hint = kit::object("Help3D", canvas, {0, kHintTextY, 0});
     kit::image(hint, assets::texture("panel_dark"), {560, 84}, {1, 1, 1, 0.85f});
     kit::label(hint, "Drag to turn your spinner in 3D", 30, {540, 60}, kInk);
     KIT_WIRE(h, gamePlayHandler::help3DText, hint);
+    GameObject* swipeHint = kit::object("SwipeHint", canvas, {0, kHintTextY, 0});
+    kit::image(swipeHint, assets::texture("panel_dark"), {340, 76}, {1, 1, 1, 0.85f});
+    kit::label(swipeHint, "Swipe to spin", 32, {320, 56}, kInk);
+    swipeHint->hide();
+    KIT_WIRE(h, gamePlayHandler::swipeHintTxt, swipeHint);
 
     // ---- the result page (built below), the hand over the HUD, then the popup layer: a hint
     // that a reset shows under a gift or the shop stays behind it ----
     GameObject* resultObj = kit::object("ResultPage", canvas);
 
-    GameObject* hand = kit::object("Hand", canvas, {-150, -400, 0});
+    // The hand's hints, clear of the labels: the swipe passes between the spinner and the speed
+    // panel; the pointing hand rests on the 3D button's upper right, so it covers neither its
+    // caption nor the scene button below, and on the 3D close button.
+    h.helpSwipeY = kHandSwipeY;
+    h.help3DButtonRest = kHand3DButtonRest;
+    h.help3DCloseRest = kHand3DCloseRest;
+    GameObject* hand = kit::object("Hand", canvas, {-150, kHandSwipeY, 0});
     // The fingertip (pixel 58, 6 of the picture) is the hand's origin, so it turns about it.
     picture("Picture", hand, {6, -74, 0}, "hand", {128, 160});
     hand->hide();

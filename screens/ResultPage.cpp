@@ -50,6 +50,7 @@ void ResultPage::Open() {
 
     Prefs::setInt(StoreManager::Total_Spins, total);
     int best = Prefs::getInt(StoreManager::Best_Spins, 0);
+    setText(headlineTxt, headlineFor(spins, spins > best));
     if (spins > best) {
         playSound(InGameSounds::BestScore);
         best = spins;
@@ -104,6 +105,14 @@ void ResultPage::Open() {
         tween::punchScale(*watchVideoBtn, {.x = 0.2f, .y = 0.2f, .time = 0.7f, .delay = 3,
                                            .ease = Ease::Linear, .loop = Loop::Loop,
                                            .space = Space::Local});
+}
+
+std::string ResultPage::headlineFor(int spins, bool newBest) {
+    if (spins <= 0) return "NO SPIN THIS TIME";
+    if (newBest) return "NEW BEST!";
+    if (spins < 10) return "NICE SPIN!";
+    if (spins < 30) return "GREAT SPIN!";
+    return "AMAZING SPIN!";
 }
 
 void ResultPage::collect() {

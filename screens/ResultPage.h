@@ -24,6 +24,10 @@ public:
     Vec3 twitterDefaultPos{0, 0, 0};
     Ref<Text> collectCoinsTxt;
     Ref<Text> videoEarnCoinsTxt;
+    Ref<Text> headlineTxt;  // the page's title, fitted to the throw
+
+    // The title for a throw of `spins` spins; `newBest` when it beat the stored best.
+    static std::string headlineFor(int spins, bool newBest);
 
     void onLoad() override;
     void onDestroyed() override;

@@ -42,6 +42,35 @@ TEST_F(Result, FirstResultStoresTotalBestAndCountAndFillsTheLabels) {
     EXPECT_TRUE(named("ResultPage")->activeInHierarchy());
 }
 
+TEST(ResultHeadline, FitsTheThrow) {
+    struct Case {
+        int spins;
+        bool newBest;
+        const char* headline;
+    } cases[] = {{0, false, "NO SPIN THIS TIME"}, {0, true, "NO SPIN THIS TIME"},
+                 {1, true, "NEW BEST!"},          {45, true, "NEW BEST!"},
+                 {1, false, "NICE SPIN!"},        {9, false, "NICE SPIN!"},
+                 {10, false, "GREAT SPIN!"},      {29, false, "GREAT SPIN!"},
+                 {30, false, "AMAZING SPIN!"},    {-3, false, "NO SPIN THIS TIME"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ResultPage::headlineFor(c.spins, c.newBest), c.headline) << c.spins << " " << c.newBest;
+}
+
+TEST_F(Result, TheHeadlineSaysANewBestAndAThrowOfNothing) {
+    struct Case {
+        int stored, spins;
+        const char* headline;
+    } cases[] = {{-1, 0, "NO SPIN THIS TIME"}, {-1, 12, "NEW BEST!"}, {12, 12, "GREAT SPIN!"},
+                 {40, 35, "AMAZING SPIN!"}};
+    for (const Case& c : cases) {
+        start([&](StoreBackend& s) {
+            if (c.stored >= 0) s.set("BestSpins", c.stored);
+        });
+        open(c.spins, c.spins);
+        EXPECT_EQ(label("ResultPage.headlineTxt"), c.headline) << c.stored << " " << c.spins;
+    }
+}
+
 TEST_F(Result, OnlyABetterThrowIsANewBest) {
     struct Case {
         int stored, spins;
