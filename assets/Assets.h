@@ -148,4 +148,8 @@ namespace assets {
 void warmUp();
 // Stops the worker and waits for it (before exit, while the caches still exist).
 void stopWarmUp();
+// Makes the next asset of the worker's order on the caller's thread; false once all are made.
+// A host without threads (the page) calls it between frames while the splash shows. Not to be
+// mixed with warmUp().
+bool warmUpNext();
 }  // namespace assets
