@@ -1,5 +1,6 @@
 // The procedural asset kit: spinner designs and meshes, named textures and synthesized clips.
 #include "assets/Assets.h"
+#include "assets/Cache.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -366,3 +368,18 @@ TEST(Sounds, AnUnknownNameGivesAShortSilentClipOfThatNameAndAWarning) {
 }
 
 }  // namespace
+
+// An entry whose making failed is not kept: the failure reaches the caller, and the next request
+// makes the entry again instead of failing for the rest of the run.
+TEST(SharedCache, AFailedMakeIsRetriedByTheNextRequest) {
+    assets::detail::SharedCache<int> cache;
+    int attempts = 0;
+    auto flaky = [&] {
+        if (++attempts == 1) throw std::runtime_error("no memory for the picture");
+        return 42;
+    };
+    EXPECT_THROW(cache.get("picture", flaky), std::runtime_error);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(attempts, 2);
+}
