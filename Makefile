@@ -2,27 +2,47 @@
 # At most four jobs: containers often report more processors than they may use.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: play test deps build-release build-test bench soak fuzz clean
+.PHONY: play test deps deps-play deps-web build-release build-test build-web web bench soak fuzz clean
 
 deps:
 	@scripts/install-deps
 
-build-release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+deps-play:
+	@scripts/install-deps --play
+
+# The game alone: no GoogleTest, no Google Benchmark.
+build-release: deps-play
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWIRL_TESTS=OFF -DTWIRL_BENCH=OFF >/dev/null
 	cmake --build build/release -j $(JOBS)
 
 play: build-release
 	./build/release/twirl $(ARGS)
 
+deps-web:
+	@scripts/install-deps --web
+
+# The browser version: build/web/ is a static folder any web server can serve.
+build-web: deps deps-web
+	JOBS=$(JOBS) web/build
+
+WEB_PORT ?= 8080
+web: build-web
+	@echo "Twirl in the browser: http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1
+
 build-test: deps
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRL_SANITIZE=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
-test: build-test
+# Also the browser build's tests: the scenarios under Node.js and the page in headless Chromium.
+test: build-test build-web
+	cmake -S . -B build/test -DTWIRL_WEB_BUILD=$(CURDIR)/build >/dev/null
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 # The performance figures of docs/performance.md, on an optimised build.
-bench: build-release
+bench: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWIRL_TESTS=OFF -DTWIRL_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
 	build/release/bench/twirl_bench --benchmark_counters_tabular=true
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
 	bench/timedemo-table build/release

@@ -16,9 +16,7 @@
 #include "assets/Assets.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
-#if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
-#endif
 
 namespace {
 // Reports every write on a file descriptor (used by the crash-safety tests): "try K V" before the
@@ -145,7 +143,6 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
 
-#if TWIRL_HAVE_SDL
     if (!headless || options.render) {
         SdlOptions so;
         so.offscreen = headless;
@@ -169,9 +166,6 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         engine_->setAudio(createOpenAlAudio());
         engine_->setLinkOpener(createSystemLinkOpener());
     }
-#else
-    if (!headless || options.render) error_ = "this build of Twirl has no window support";
-#endif
     registerScenes(*engine_);
     for (auto& provider : extraScenes()) provider(*engine_);
 }
@@ -197,20 +191,13 @@ bool GameSetup::start(const std::string& scene) {
 }
 
 void GameSetup::draw() {
-#if TWIRL_HAVE_SDL
     if (!platform_) return;
     engine_->buildDrawList(drawList_);
     platform_->renderer().render(drawList_);
-#endif
 }
 
 bool GameSetup::screenshot(const std::string& path) {
-#if TWIRL_HAVE_SDL
     if (!platform_) return false;
     draw();
     return platform_->renderer().screenshot(path);
-#else
-    (void)path;
-    return false;
-#endif
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The game's procedural asset kit: every mesh, picture and sound Twirl shows or plays is generated
 // here by our own code, from fixed seeds, so two runs (and both backends) see identical data.
-// Everything is generated lazily on first request and cached in memory; the caches are not
-// thread-safe (everything runs on the main thread).
+// Everything is generated lazily on first request and cached in memory. Any thread may ask: the
+// start-up warm-up (warmUp below) makes assets on a worker thread while the main thread builds the
+// first scene, and each cached asset is made once, by whichever thread asks first, the others
+// waiting for it (assets/Cache.h). An asset whose making failed is made again on the next request.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,4 +152,8 @@ namespace assets {
 void warmUp();
 // Stops the worker and waits for it (before exit, while the caches still exist).
 void stopWarmUp();
+// Makes the next asset of the worker's order on the caller's thread; false once all are made.
+// A host without threads (the page) calls it between frames while the splash shows. Not to be
+// mixed with warmUp().
+bool warmUpNext();
 }  // namespace assets

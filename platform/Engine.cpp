@@ -201,15 +201,39 @@ GameObject* Engine::instantiate(const GameObject& original, GameObject* parent) 
     return result;
 }
 
+namespace {
+// What a walk over an object's children or components visits: the hooks it calls may destroy,
+// add or re-parent objects, so the walk never iterates the live lists. Raw pointers stay valid
+// through the frame, since destroyed objects are freed only at its end.
+std::vector<GameObject*> childrenOf(const GameObject& o) {
+    std::vector<GameObject*> out;
+    for (auto& ch : o.children()) out.push_back(ch.get());
+    return out;
+}
+std::vector<Component*> componentsOf(const GameObject& o) {
+    std::vector<Component*> out;
+    for (auto& c : o.components()) out.push_back(c.get());
+    return out;
+}
+}  // namespace
+
+// `o` is dying already. A child that a hook moved out of `o` in the meantime is not part of
+// this destruction any more, and one that is dying already is being marked by its own call.
 void Engine::markDestroyed(GameObject& o) {
     structureChanged();
-    for (auto& c : o.components_) c->onDestroyed();
-    for (auto& ch : o.children_) markDestroyed(*ch);
+    for (Component* c : componentsOf(o)) c->onDestroyed();
+    for (GameObject* ch : childrenOf(o)) {
+        if (ch->parent_ != &o || ch->dying_) continue;
+        ch->dying_ = true;
+        markDestroyed(*ch);
+    }
     o.life_->alive = false;
 }
 
 void Engine::destroy(GameObject* o) {
-    if (!o || o->destroyed()) return;
+    // A hook below may destroy this object again, or its parent: each object dies once.
+    if (!o || o->dying_) return;
+    o->dying_ = true;
     if (o->activeInHierarchy()) deactivate(*o);
     markDestroyed(*o);
     std::unique_ptr<GameObject> owned = o->parent_ ? o->parent_->detach(o) : takeRoot(o);
@@ -243,9 +267,12 @@ void Engine::freeGraveyard() { graveyard_.clear(); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
 
+// Components are walked by index (a hook may add one, which loads on its own; none is ever
+// removed), children over a snapshot: a hook may destroy or re-parent any of them. A child moved
+// elsewhere but still active is loaded all the same; loading twice does nothing.
 void Engine::activate(GameObject& o) {
     for (std::size_t i = 0; i < o.components_.size(); ++i) {
-        if (!o.activeInHierarchy()) return;  // a component hid its own object
+        if (!o.activeInHierarchy()) return;  // a component hid or destroyed its own object
         Component* c = o.components_[i].get();
         if (!c->loaded_) {
             c->loaded_ = true;
@@ -256,10 +283,8 @@ void Engine::activate(GameObject& o) {
             c->onShown();
         }
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) {
-        GameObject* ch = o.children_[i].get();
+    for (GameObject* ch : childrenOf(o))
         if (ch->activeInHierarchy()) activate(*ch);
-    }
 }
 
 void Engine::deactivate(GameObject& o) {
@@ -270,7 +295,9 @@ void Engine::deactivate(GameObject& o) {
             c->onHidden();
         }
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i) deactivate(*o.children_[i]);
+    // A child moved out meanwhile was shown or hidden by the move itself.
+    for (GameObject* ch : childrenOf(o))
+        if (!ch->destroyed() && ch->parent_ == &o) deactivate(*ch);
 }
 
 void Engine::componentAdded(Component& c) {

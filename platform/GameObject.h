@@ -234,6 +234,7 @@ private:
     std::string tag_;
     bool activeSelf_ = true;
     bool kept_ = false;
+    bool dying_ = false;  // destroy() has begun: its hooks are running
     GameObject* parent_ = nullptr;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;

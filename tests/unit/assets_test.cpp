@@ -1,13 +1,15 @@
 // The procedural asset kit: spinner designs and meshes, named textures and synthesized clips.
 #include "assets/Assets.h"
+#include "assets/Cache.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -393,4 +395,19 @@ TEST(ShareCard, ShowsTheSpinnerTheSpinsAndTheBest) {
     EXPECT_EQ(differingPixels(*base, *otherBest, 0, 620), 0);
     EXPECT_GT(differingPixels(*base, *otherBest, 625, 690), 200);
     EXPECT_GT(differingPixels(*base, *otherSpinner, 130, 430), 10000);
+}
+
+// An entry whose making failed is not kept: the failure reaches the caller, and the next request
+// makes the entry again instead of failing for the rest of the run.
+TEST(SharedCache, AFailedMakeIsRetriedByTheNextRequest) {
+    assets::detail::SharedCache<int> cache;
+    int attempts = 0;
+    auto flaky = [&] {
+        if (++attempts == 1) throw std::runtime_error("no memory for the picture");
+        return 42;
+    };
+    EXPECT_THROW(cache.get("picture", flaky), std::runtime_error);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(attempts, 2);
 }

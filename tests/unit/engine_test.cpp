@@ -2,11 +2,15 @@
 // triggers, scenes and statics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Physics2D.h"
+#include "platform/Tween.h"
 #include "platform/UI.h"
 
 namespace {
@@ -137,6 +141,166 @@ TEST_F(EngineTest, ReparentKeepsTheWorldPosition) {
     EXPECT_NEAR(b->transform().position().x, 10, 1e-4);
     EXPECT_NEAR(b->transform().localPosition().x, -45, 1e-4);
     EXPECT_NEAR(b->transform().lossyScale().x, 1, 1e-5);
+}
+
+// ---- changing the tree from inside a hook -------------------------------------------------
+
+enum class Hook { Load, Shown, FirstFrame, Frame, Hidden, Destroyed };
+const char* hookName(Hook h) {
+    const char* names[] = {"onLoad", "onShown", "onFirstFrame", "onFrame", "onHidden", "onDestroyed"};
+    return names[int(h)];
+}
+
+// Changes the tree once, from inside one of its hooks.
+struct TreeChanger : Behaviour<TreeChanger> {
+    Hook hook = Hook::Load;
+    std::function<void(GameObject& self)> change;
+    bool done = false;
+    void fire(Hook h) {
+        if (h != hook || done) return;
+        done = true;
+        change(gameObject());
+    }
+    void onLoad() override { fire(Hook::Load); }
+    void onShown() override { fire(Hook::Shown); }
+    void onFirstFrame() override { fire(Hook::FirstFrame); }
+    void onFrame() override { fire(Hook::Frame); }
+    void onHidden() override { fire(Hook::Hidden); }
+    void onDestroyed() override { fire(Hook::Destroyed); }
+};
+
+GameObject* named(GameObject* root, const std::string& name) {
+    if (root->name() == name) return root;
+    for (auto& ch : root->children())
+        if (GameObject* o = named(ch.get(), name)) return o;
+    return nullptr;
+}
+
+struct TreeChange {
+    const char* what;
+    std::function<void(GameObject& self)> change;
+    std::vector<std::string> gone;  // the objects it destroys
+};
+
+// root > parent > {a, b > b1, c}; a's hook changes the tree. Hidden is reached by hiding the
+// parent, Destroyed by destroying the root. Every object is loaded and gets its frames unless it
+// was destroyed first, every destroyed object hears so exactly once, and whatever was destroyed
+// has left the tree at the end of the frame.
+TEST_F(EngineTest, HooksMayDestroyOrReparentObjectsOfTheTreeBeingWalked) {
+    const std::vector<std::string> all = {"root", "parent", "a", "b", "b1", "c"};
+    const std::vector<TreeChange> changes = {
+        {"destroys itself", [](GameObject& a) { GameObject::destroy(&a); }, {"a"}},
+        {"destroys its next sibling",
+         [](GameObject& a) { GameObject::destroy(a.parent()->child(1)); }, {"b", "b1"}},
+        {"destroys its parent", [](GameObject& a) { GameObject::destroy(a.parent()); },
+         {"parent", "a", "b", "b1", "c"}},
+    };
+    const Hook hooks[] = {Hook::Load,   Hook::Shown,  Hook::FirstFrame,
+                          Hook::Frame, Hook::Hidden, Hook::Destroyed};
+    int scene = 0;
+    for (const TreeChange& change : changes) {
+        for (Hook hook : hooks) {
+            SCOPED_TRACE(std::string(hookName(hook)) + " " + change.what);
+            events.clear();
+            engine.registerScene(scene, "tree" + std::to_string(scene), [&] {
+                GameObject* root = GameObject::create("root");
+                probe(root, "root");
+                GameObject* parent = GameObject::create("parent", root);
+                probe(parent, "parent");
+                GameObject* a = GameObject::create("a", parent);
+                probe(a, "a");
+                auto& changer = a->addComponent<TreeChanger>();
+                changer.hook = hook;
+                changer.change = change.change;
+                probe(GameObject::create("b", parent), "b");
+                probe(GameObject::create("b1", parent->child(1)), "b1");
+                probe(GameObject::create("c", parent), "c");
+            });
+            engine.loadScene(scene++);
+            steps(2);
+            GameObject* root = engine.roots().back().get();
+            std::map<std::string, Ref<GameObject>> refs;
+            for (const std::string& n : all) refs[n] = Ref<GameObject>(named(root, n));
+            if (hook == Hook::Hidden && refs["parent"]) refs["parent"]->hide();
+            if (hook == Hook::Destroyed) GameObject::destroy(root);
+            steps(1);
+
+            std::vector<std::string> gone = hook == Hook::Destroyed ? all : change.gone;
+            auto count = [&](const std::string& event) {
+                return std::count(events.begin(), events.end(), event);
+            };
+            for (const std::string& n : all) {
+                bool destroyed = std::find(gone.begin(), gone.end(), n) != gone.end();
+                EXPECT_EQ(count(n + ".destroyed"), destroyed ? 1 : 0) << n;
+                EXPECT_EQ(bool(refs[n]), !destroyed) << n;
+                if (destroyed) continue;
+                EXPECT_EQ(count(n + ".load"), 1) << n;
+                EXPECT_GE(count(n + ".frame"), 2) << n;
+                if (hook == Hook::Hidden && n != "root") {
+                    EXPECT_EQ(count(n + ".hidden"), 1) << n;
+                }
+            }
+            if (refs["parent"]) {
+                int children = 0;
+                for (const char* n : {"a", "b", "c"}) children += refs[n] ? 1 : 0;
+                EXPECT_EQ(refs["parent"]->childCount(), children);
+            }
+            if (hook != Hook::Destroyed) GameObject::destroy(root);  // quietly, before the next
+            steps(1);
+        }
+    }
+}
+
+// A child that re-parents itself or a sibling while the scene loads (keeping itself across
+// scenes, or moving to another parent) leaves no object of the scene unloaded.
+TEST_F(EngineTest, ReparentingDuringLoadLeavesNoObjectUnloaded) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& a)> change;
+        const char* newParentOf;  // the object that moved, and where it is then (null: a root)
+        const char* newParent;
+    };
+    const std::vector<Case> cases = {
+        {"keeps itself across scenes", [](GameObject& a) { GameObject::keepAcrossScenes(&a); },
+         "a", nullptr},
+        {"moves its next sibling to the root",
+         [](GameObject& a) { a.parent()->child(1)->setParent(a.parent()->parent()); }, "b", "root"},
+        {"moves itself under its next sibling",
+         [](GameObject& a) { a.setParent(a.parent()->child(1)); }, "a", "b"},
+    };
+    int scene = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        engine.registerScene(scene, "moves" + std::to_string(scene), [&] {
+            GameObject* root = GameObject::create("root");
+            GameObject* parent = GameObject::create("parent", root);
+            GameObject* a = GameObject::create("a", parent);
+            probe(a, "a");
+            auto& changer = a->addComponent<TreeChanger>();
+            changer.change = c.change;
+            probe(GameObject::create("b", parent), "b");
+            probe(GameObject::create("c", parent), "c");
+        });
+        engine.loadScene(scene++);
+        steps(2);
+        for (const char* n : {"a", "b", "c"}) {
+            EXPECT_EQ(std::count(events.begin(), events.end(), std::string(n) + ".load"), 1) << n;
+            EXPECT_EQ(std::count(events.begin(), events.end(), std::string(n) + ".frame"), 2) << n;
+        }
+        GameObject* moved = nullptr;
+        for (auto& r : engine.roots())
+            if (!moved) moved = named(r.get(), c.newParentOf);
+        ASSERT_NE(moved, nullptr);
+        if (c.newParent)
+            EXPECT_EQ(moved->parent() ? moved->parent()->name() : "", c.newParent);
+        else
+            EXPECT_EQ(moved->parent(), nullptr);
+        std::vector<GameObject*> roots;
+        for (auto& r : engine.roots()) roots.push_back(r.get());
+        for (GameObject* r : roots) GameObject::destroy(r);
+        steps(1);
+    }
 }
 
 // ---- delayed calls and routines ----------------------------------------------------------
@@ -308,6 +472,64 @@ TEST_F(EngineTest, TriggerContactEntersOncePerOverlapAndTellsTheOtherTag) {
     for (auto& e : events)
         if (e.find("enter") != std::string::npos) enters.push_back(e);
     EXPECT_EQ(enters, (std::vector<std::string>{"trig.enter:spinner", "trig.enter:spinner"}));
+}
+
+// ---- the order of a frame's steps ----------------------------------------------------------
+
+// Sets up, between two frames, something due in the next frame for each of its steps.
+struct StepHost : Behaviour<StepHost> {
+    void call() { events.push_back("call"); }
+    void tweenDone() { events.push_back("tween"); }
+    Routine waitOneFrame() {
+        co_await seconds(kFrameTime);
+        events.push_back("routine");
+    }
+    void prepareNextFrame() {
+        invoke(&StepHost::call, kFrameTime);
+        startRoutine(waitOneFrame());
+        tween::scaleTo(gameObject(),
+                       {.x = 2, .time = kFrameTime, .onComplete = ::call(this, &StepHost::tweenDone)});
+    }
+};
+
+// One frame in which every step has work: a scene load, a press on the new scene's button, the
+// new components' first frame and frame, a delayed call, a routine and a tween that are due,
+// and a trigger contact. The hooks run in the order of the steps.
+TEST_F(EngineTest, AFrameRunsItsStepsInOrder) {
+    engine.registerScene(0, "Steps", [] {
+        GameObject* button = GameObject::create("button");
+        probe(button, "p");
+        auto& hit = button->addComponent<HitArea>();
+        hit.size = {100, 100};
+        hit.pointerDown.add("down", [] { events.push_back("down"); });
+        auto& area = button->addComponent<Collider2D>();
+        area.isTrigger = true;
+        area.shape = Collider2D::Shape::Box;
+        area.size = {100, 100};
+        GameObject* lobe = GameObject::create("lobe", button);
+        lobe->setTag("lobe");
+        lobe->addComponent<Collider2D>().radius = 10;
+    });
+    GameObject* host = GameObject::create("host");
+    GameObject::keepAcrossScenes(host);
+    auto& h = host->addComponent<StepHost>();
+    engine.onSceneLoaded(h, [](const std::string&) { events.push_back("loaded"); });
+    steps(1);
+    events.clear();
+
+    engine.loadScene(0);
+    engine.pointerDown(360, 640);  // the centre of the screen, where the button is
+    h.prepareNextFrame();
+    steps(1);
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "p.load", "p.shown", "loaded",          // 1. scene load
+                          "down", "p.drag", "p.over",             // 2. pointer
+                          "p.first",                              // 3. first frames
+                          "p.frame",                              // 4. frames
+                          "call",                                 // 5. delayed calls
+                          "routine",                              // 6. routines
+                          "tween",                                // 7. tweens
+                          "p.enter:lobe"}));                      // 8. trigger contacts
 }
 
 // ---- scenes and statics ------------------------------------------------------------------

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
@@ -179,6 +182,43 @@ TEST_F(TweenTest, ANewMoveTweenReplacesTheRunningOne) {
     EXPECT_EQ(t.completed, 0);  // the first tween ended where it was, without its callback
     EXPECT_LT(o->transform().localPosition().x, 100);
     EXPECT_NEAR(o->transform().localPosition().y, 0, 1e-4);
+}
+
+// The object's other tweens (scale, punch, value) run on to their ends, whichever way the new
+// move is made; only the move that was running stops, without its callback.
+TEST_F(TweenTest, ANewMoveTweenReplacesOnlyARunningMove) {
+    struct Counter : Behaviour<Counter> {
+        int completed = 0;
+        void done() { ++completed; }
+    };
+    const std::vector<std::pair<const char*, std::function<void(GameObject&)>>> newMoves = {
+        {"moveTo", [](GameObject& g) { tween::moveTo(g, {.y = 40, .time = 0.5f}); }},
+        {"moveFrom", [](GameObject& g) { tween::moveFrom(g, {.y = 40, .time = 0.5f}); }},
+    };
+    for (const auto& [name, newMove] : newMoves) {
+        SCOPED_TRACE(name);
+        GameObject* g = GameObject::create("g");
+        auto& move = g->addComponent<Counter>();
+        auto& scale = g->addComponent<Counter>();
+        auto& punch = g->addComponent<Counter>();
+        auto& value = g->addComponent<Counter>();
+        tween::moveTo(*g, {.x = 100, .onComplete = call(&move, &Counter::done)});
+        tween::scaleTo(*g, {.x = 2, .time = 1, .onComplete = call(&scale, &Counter::done)});
+        tween::punchRotation(*g, {.z = 20, .time = 1, .onComplete = call(&punch, &Counter::done)});
+        tween::value(*g, {.from = 0, .to = 1, .time = 1, .onComplete = call(&value, &Counter::done)});
+        steps(10);
+        EXPECT_EQ(tween::count(*g), 4);
+        newMove(*g);
+        EXPECT_EQ(tween::count(*g), 4);  // three of the old ones and the new move
+        steps(60);
+        EXPECT_EQ(move.completed, 0);
+        EXPECT_EQ(scale.completed, 1);
+        EXPECT_EQ(punch.completed, 1);
+        EXPECT_EQ(value.completed, 1);
+        EXPECT_NEAR(g->transform().localScale().x, 2, 1e-4);
+        EXPECT_LT(g->transform().localPosition().x, 100);
+        GameObject::destroy(g);
+    }
 }
 
 TEST_F(TweenTest, ALoopingTweenWaitsItsDelayBeforeEachRepetition) {

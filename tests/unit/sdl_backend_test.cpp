@@ -329,12 +329,16 @@ TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
     EXPECT_GT(partial, 300);  // about one a row along the 700-row edge
 }
 
-TEST(SdlPlatformTest, AutoPicksOpenGlesWhereItWorks) {
-    const bool gles = offscreen(Renderer::OpenGLES2) != nullptr;
+TEST(SdlPlatformTest, AutoPicksOpenGlesOnAGpuAndSoftwareOnACpuRasteriser) {
+    bool gles = false, glesOnCpu = false;
+    if (auto gl = offscreen(Renderer::OpenGLES2)) {
+        gles = true;
+        glesOnCpu = gl->drawsOnCpu();
+    }
     auto platform = offscreen(Renderer::Auto);
     ASSERT_TRUE(platform);
     if (gles) {
-        EXPECT_EQ(platform->rendererName(), "opengles2");
+        EXPECT_EQ(platform->rendererName(), glesOnCpu ? "software" : "opengles2");
     }
     const double bare = measureBareFrameMicros(*platform, 30);
     EXPECT_GT(bare, 0);

@@ -1,0 +1,11 @@
+# Writes OUT/sw.js from SRC with @BUILD@ replaced by a digest of the page's generated files.
+set(digest "")
+foreach(f twirl.js twirl.wasm twirl.data index.html shell.js manifest.webmanifest icon-192.png icon-512.png)
+  file(SHA256 ${OUT}/${f} h)
+  string(APPEND digest ${h})
+endforeach()
+string(SHA256 digest "${digest}")
+string(SUBSTRING ${digest} 0 16 digest)
+file(READ ${SRC} text)
+string(REPLACE "@BUILD@" ${digest} text "${text}")
+file(WRITE ${OUT}/sw.js "${text}")

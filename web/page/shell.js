@@ -1,0 +1,221 @@
+// The page around the game: reads the query string into the game's options, keeps the saved
+// progress in IndexedDB, starts sound at the first touch, and offers fullscreen.
+//   index.html                          the game
+//   index.html?script=URL&seed=N&data-dir=/twirl&verbose=1
+//                                       plays a runner script; window.twirlResult = {status, output}
+"use strict";
+(function () {
+  const SAVE_DIR = "/twirl";
+  const params = new URLSearchParams(location.search);
+  const notice = document.getElementById("notice");
+  const started = performance.now();
+
+  function say(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  // A script comes from this site only, by a relative path ("tests/scenarios/core_throw.twirl").
+  function scriptPath(value) {
+    if (!/^[A-Za-z0-9._-]+(\/[A-Za-z0-9._-]+)*$/.test(value)) return null;
+    if (value.split("/").some((part) => part === "." || part === "..")) return null;
+    return value;
+  }
+  // Progress lives in the page's own folder (or a folder inside it); nothing else is persisted.
+  function saveDir(value) {
+    if (value === SAVE_DIR) return value;
+    if (!value.startsWith(SAVE_DIR + "/")) return null;
+    const rest = value.slice(SAVE_DIR.length + 1);
+    return scriptPath(rest) ? value : null;
+  }
+
+  const script = params.get("script");
+  const args = [];
+  let badArgument = null;
+  if (script !== null) {
+    const path = scriptPath(script);
+    // An unusable URL reads as a script that is not there: the runner's own error line.
+    args.push("--script", path || script.replace(/[^\x20-\x7e]/g, "?"));
+    if (params.has("seed")) args.push("--seed", params.get("seed"));
+    if (params.get("verbose") === "1") args.push("--verbose");
+  }
+  let dataDir = script === null ? SAVE_DIR : null;
+  if (params.has("data-dir")) {
+    dataDir = saveDir(params.get("data-dir"));
+    if (!dataDir) badArgument = "twirl: --data-dir must be " + SAVE_DIR + " or a folder inside it";
+  }
+  if (dataDir) args.push("--data-dir", dataDir);
+  if (script === null && window.devicePixelRatio >= 2) args.push("--supersample", "1");
+
+  // ---- Output -------------------------------------------------------------------------------
+  const output = [];
+  window.twirlResult = undefined;
+  window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
+
+  // ---- Saved progress on IndexedDB ----------------------------------------------------------
+  let storageOk = true;
+  let flushing = false, flushAgain = false;
+  // The game shows it on screen: at its start, or at once when it is running.
+  function refused(why) {
+    if (!storageOk) return;
+    storageOk = false;
+    console.warn("twirl: the browser refuses storage (" + why + "); progress will not be kept");
+    Module.twirlStorageRefused = true;
+    if (Module.calledRun && Module._twirl_storage_refused) Module._twirl_storage_refused();
+  }
+  function flush() {
+    if (!storageOk || !dataDir) return;
+    if (flushing) { flushAgain = true; return; }
+    flushing = true;
+    Module.FS.syncfs(false, (err) => {
+      flushing = false;
+      if (err) refused(String(err && err.message || err));
+      else if (flushAgain) { flushAgain = false; flush(); }
+    });
+  }
+
+  function mountSaves() {
+    if (!dataDir) return;
+    const FS = Module.FS;
+    FS.mkdir(SAVE_DIR);
+    let idb = true;
+    try {
+      if (!window.indexedDB) throw new Error("no IndexedDB");
+      FS.mount(FS.filesystems.IDBFS, {}, SAVE_DIR);
+    } catch (e) {
+      idb = false;
+      refused(String(e && e.message || e));
+    }
+    if (!idb) return;
+    Module.addRunDependency("saves");
+    FS.syncfs(true, (err) => {
+      if (err) refused(String(err && err.message || err));
+      Module.removeRunDependency("saves");
+    });
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+  }
+
+  function fetchScript() {
+    const path = scriptPath(script || "");
+    if (!path) return;
+    Module.addRunDependency("script");
+    fetch(path, { cache: "no-store" })
+      .then((r) => (r.ok ? r.arrayBuffer() : null))
+      .catch(() => null)
+      .then((body) => {
+        if (body) {
+          const dir = path.split("/").slice(0, -1);
+          let at = "";
+          for (const part of dir) {
+            at += "/" + part;
+            try { Module.FS.mkdir(at); } catch (e) { /* already there */ }
+          }
+          Module.FS.writeFile("/" + path, new Uint8Array(body));
+        }
+        Module.removeRunDependency("script");
+      });
+  }
+
+  // ---- Sound starts with the first touch, click or key --------------------------------------
+  const contexts = [];
+  const NativeContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeContext) {
+    const Tracked = function (...a) {
+      const ctx = new NativeContext(...a);
+      contexts.push(ctx);
+      return ctx;
+    };
+    Tracked.prototype = NativeContext.prototype;
+    window.AudioContext = Tracked;
+    if (window.webkitAudioContext) window.webkitAudioContext = Tracked;
+  }
+  function resumeSound() {
+    for (const ctx of contexts) if (ctx.state !== "running") ctx.resume().catch(() => {});
+  }
+  for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
+    window.addEventListener(type, resumeSound, { capture: true, passive: true });
+
+  // ---- Fullscreen control -------------------------------------------------------------------
+  const full = document.getElementById("fullscreen");
+  const root = document.documentElement;
+  const canFull = script === null && (root.requestFullscreen || root.webkitRequestFullscreen);
+  function inFull() { return !!(document.fullscreenElement || document.webkitFullscreenElement); }
+  function showFullControl() { full.hidden = !canFull || inFull(); }
+  full.addEventListener("click", () => {
+    const go = root.requestFullscreen || root.webkitRequestFullscreen;
+    Promise.resolve(go.call(root, { navigationUI: "hide" })).catch(() => {});
+    if (screen.orientation && screen.orientation.lock) screen.orientation.lock("portrait").catch(() => {});
+  });
+  document.addEventListener("fullscreenchange", showFullControl);
+  document.addEventListener("webkitfullscreenchange", showFullControl);
+  showFullControl();
+
+  // No page scrolling, zooming or long-press menu over the game.
+  for (const type of ["touchmove", "gesturestart", "dblclick"])
+    document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
+  document.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // ---- The module ---------------------------------------------------------------------------
+  const canvas = document.getElementById("canvas");
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    preRun: [mountSaves, fetchScript],
+    print: (line) => {
+      output.push(line + "\n");
+      console.log(line);
+    },
+    printErr: (line) => {
+      if (/^(error: |twirl: |.*\.twirl:\d+)/.test(line)) console.error(line);
+      else console.warn(line);
+    },
+    twirlFlush: flush,
+    twirlScriptDone: (status, out, err) => {
+      window.twirlResult = { status: status, output: out, errors: err };
+    },
+    twirlFailed: (why) => say(why),
+    onAbort: (what) => say("Twirl stopped: " + what),
+    twirlFrame: (ms) => {
+      const f = window.twirlFrames;
+      if (f.first === null) f.first = performance.now();
+      else {
+        f.maxAfterFirst = Math.max(f.maxAfterFirst, ms);
+        if (ms > 50) {
+          f.over50++;
+          if (f.slow.length < 20) f.slow.push({ at: Math.round(performance.now()), ms: Math.round(ms) });
+        }
+      }
+      f.count++;
+      f.heapBytes = Module.HEAP8 ? Module.HEAP8.length : 0;
+    },
+    onExit: (status) => {
+      if (window.twirlResult === undefined)
+        window.twirlResult = { status: status, output: output.join(""), errors: "" };
+    },
+  };
+  if (badArgument) {
+    console.error(badArgument);
+    window.twirlResult = { status: 2, output: "", errors: badArgument + "\n" };
+  } else {
+    const s = document.createElement("script");
+    s.src = "twirl.js";
+    document.body.appendChild(s);
+  }
+
+  // Closing or leaving the tab ends the game as closing the window does (what is still on its way
+  // to the wallet is paid and saved); a page brought back from the browser's history starts anew.
+  window.addEventListener("pagehide", () => {
+    if (script === null && Module._twirl_page_hidden) Module._twirl_page_hidden();
+  });
+  window.addEventListener("pageshow", (e) => { if (e.persisted && script === null) location.reload(); });
+
+  // ---- Offline after the first visit --------------------------------------------------------
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    const hadWorker = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("twirl: no offline copy: " + e));
+    // A new build took over: while the splash still shows, start again on it.
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (hadWorker && script === null && performance.now() - started < 8000) location.reload();
+    });
+  }
+})();

@@ -1,0 +1,202 @@
+// The page in Debian's headless Chromium, as a player on a phone meets it: the splash, PLAY, a
+// throw swiped with a finger, the result, COLLECT; then a reload keeps the coins (read by a
+// runner script in the page), and with the network cut off the page still starts (its service
+// worker). Any error on the page's console fails the test. Prints the page's budgets.
+// Usage: node page.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser; default: chromium
+// on PATH; TWIRL_SCREENSHOT=FILE also saves the menu as a PNG)
+import { chromium } from "playwright-core";
+import { createServer } from "node:http";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import zlib from "node:zlib";
+
+const root = path.resolve(process.argv[2] || "build/web");
+const fail = (why) => {
+  console.error("FAIL: " + why);
+  process.exit(1);
+};
+if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
+
+// ---- A plain static server: the page's folder, and the test's scripts under probe/ -----------
+const probeDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-probe-"));
+fs.writeFileSync(path.join(probeDir, "coins.twirl"), "get STORECOINS\nget TotalSpins\n");
+fs.writeFileSync(path.join(probeDir, "bad.twirl"), "start InGame\nfly 3\n");
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream", ".png": "image/png", ".twirl": "text/plain",
+                ".webmanifest": "application/manifest+json" };
+const server = createServer((req, res) => {
+  const url = new URL(req.url, "http://localhost");
+  let rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
+  const base = rel.startsWith("probe/") ? probeDir : root;
+  if (rel.startsWith("probe/")) rel = rel.slice(6);
+  const file = path.join(base, rel);
+  if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
+  fs.createReadStream(file).pipe(res);
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+// ---- The browser -----------------------------------------------------------------------------
+function findChromium() {
+  if (process.env.TWIRL_CHROMIUM) return process.env.TWIRL_CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  } catch {
+    fail("no chromium on PATH (scripts/install-deps --web installs it); or set TWIRL_CHROMIUM");
+  }
+}
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-chromium-"));
+const viewport = { width: 390, height: 844 };
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: findChromium(),
+  headless: true,
+  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
+         "--autoplay-policy=user-gesture-required"],
+  viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+});
+const errors = [];
+let done = false;
+async function finish(code) {
+  if (done) return;
+  done = true;
+  await context.close().catch(() => {});
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+  fs.rmSync(probeDir, { recursive: true, force: true });
+  process.exit(code);
+}
+const timer = setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 240000);
+const page = context.pages()[0] || (await context.newPage());
+page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+page.on("pageerror", (e) => errors.push(String(e)));
+const check = (what) => { if (errors.length) { console.error("FAIL: " + what + ": console errors:\n  " + errors.join("\n  ")); finish(1); throw new Error("stop"); } };
+
+// Logical screen (720 x 1280, origin bottom-left) to the page's CSS pixels: 9:16, letterboxed.
+const scale = Math.min(viewport.width / 720, viewport.height / 1280);
+const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;
+const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale });
+
+const cdp = await context.newCDPSession(page);
+async function touch(type, points) {
+  await cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
+}
+async function tap(x, y) {
+  await touch("touchStart", [at(x, y)]);
+  await page.waitForTimeout(50);
+  await touch("touchEnd", []);
+}
+async function swipe(x1, y1, x2, y2, steps) {
+  await touch("touchStart", [at(x1, y1)]);
+  for (let i = 1; i <= steps; ++i) {
+    await page.waitForTimeout(16);
+    await touch("touchMove", [at(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps)]);
+  }
+  await touch("touchEnd", []);
+}
+const frames = () => page.evaluate(() => window.twirlFrames);
+const marks = [];  // when each step of the play began, on the page's clock
+const mark = async (what) => marks.push(what + " " + Math.round(await page.evaluate(() => performance.now())));
+async function started() {
+  await page.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 5, null, { timeout: 30000 });
+}
+
+try {
+  // ---- First visit: splash, menu, PLAY, a throw, the result, COLLECT -------------------------
+  await page.goto(origin + "/index.html");
+  await started();
+  const firstFrameMs = (await frames()).first;
+  await page.waitForTimeout(3600);  // the splash gives way to the menu after 3 s
+  if (process.env.TWIRL_SCREENSHOT) await page.screenshot({ path: process.env.TWIRL_SCREENSHOT });
+  await mark("play");
+  await tap(360, 510);  // PLAY
+  await page.waitForTimeout(1500);
+  await mark("throw");
+  await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
+  await page.waitForTimeout(12000);  // it coasts to a stop and the result page opens
+  await mark("collect");
+  await tap(360, 550);  // COLLECT
+  await page.waitForTimeout(2500);  // the coins fly and are paid
+  check("playing");
+  const played = await frames();
+
+  // ---- The coins are kept: reload, then read them with a script in the page ------------------
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.reload();
+  await started();
+  await page.goto(origin + "/index.html?script=probe/coins.twirl&data-dir=/twirl");
+  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+  const result = await page.evaluate(() => window.twirlResult);
+  const coins = Number((/STORECOINS = (\d+)/.exec(result.output) || [])[1] || 0);
+  if (result.status !== 0) fail("the coin script ended with status " + result.status + ": " + result.errors);
+  if (!(coins > 0)) fail("no coins kept after a collected throw and a reload:\n" + result.output);
+
+  // ---- No network: the page starts from its service worker's copy ----------------------------
+  await context.setOffline(true);
+  await page.goto(origin + "/index.html");
+  await started();
+  await context.setOffline(false);
+  check("offline start");
+
+  // ---- Scripts in the page answer as the desktop's runner does ---------------------------------
+  const scripts = [
+    // query, status, what the output holds, what the error line says
+    ["script=probe/coins.twirl", 0, /^STORECOINS absent\nTotalSpins absent\n$/, /^$/],  // memory store
+    ["script=probe/missing.twirl", 1, /^$/, /^twirl: cannot read the script probe\/missing\.twirl\n$/],
+    ["script=https://example.invalid/x.twirl", 1, /^$/, /^twirl: cannot read the script /],
+    ["script=probe/bad.twirl", 2, /^$/, /^probe\/bad\.twirl:2: .+\n$/],
+    ["script=probe/coins.twirl&data-dir=/home/web_user", 2, /^$/, /--data-dir must be \/twirl/],
+  ];
+  const expectedErrors = errors.length;
+  for (const [query, status, out, err] of scripts) {
+    await page.goto(origin + "/index.html?" + query);
+    await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+    const r = await page.evaluate(() => window.twirlResult);
+    if (r.status !== status || !out.test(r.output) || !err.test(r.errors))
+      fail(`?${query}: status ${r.status}, output ${JSON.stringify(r.output)}, errors ${JSON.stringify(r.errors)}`);
+  }
+  errors.length = expectedErrors;  // those scripts' error lines are meant
+
+  // ---- Storage refused: the game plays on and says so ------------------------------------------
+  const refusing = await context.newPage();
+  refusing.on("pageerror", (e) => errors.push(String(e)));
+  await refusing.addInitScript(() => {
+    indexedDB.open = function () {
+      const req = { error: new DOMException("storage refused", "InvalidStateError") };
+      setTimeout(() => req.onerror && req.onerror.call(req, { preventDefault() {} }), 0);
+      return req;
+    };
+  });
+  await refusing.goto(origin + "/index.html");
+  await refusing.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 30, null, { timeout: 30000 });
+  const notice = await refusing.evaluate(() => Module.twirlNotice);
+  if (notice !== "Progress will not be kept")
+    fail("the game shows no notice when the browser refuses storage: " + JSON.stringify(notice));
+  await refusing.close();
+  check("storage refused");
+
+  // ---- Budgets (reported, not asserted) ------------------------------------------------------
+  let gz = 0;
+  for (const f of fs.readdirSync(root)) gz += zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length;
+  console.log(`coins kept after reload: ${coins} (${result.output.trim().replace(/\n/g, ", ")})`);
+  console.log(`download, gzip-compressed: ${(gz / 1048576).toFixed(2)} MB (budget 3 MB)`);
+  console.log(`splash's first frame: ${firstFrameMs.toFixed(0)} ms after the page began loading (budget 1000 ms)`);
+  console.log(`frames after the first: ${played.count - 1}, slowest ${played.maxAfterFirst.toFixed(1)} ms, ` +
+              `${played.over50} over 50 ms (budget: none over 50 ms)` +
+              (played.slow.length ? ": " + played.slow.map((f) => `${f.ms} ms at ${f.at}`).join(", ") +
+               " (steps began: " + marks.join(", ") + ")" : ""));
+  console.log(`wasm heap: ${(played.heapBytes / 1048576).toFixed(0)} MB (budget 64 MB)`);
+  console.log("PASS");
+  clearTimeout(timer);
+  await finish(0);
+} catch (e) {
+  if (e.message !== "stop") { console.error("FAIL: " + (e.stack || e)); await finish(1); }
+}
