@@ -411,3 +411,22 @@ TEST(SharedCache, AFailedMakeIsRetriedByTheNextRequest) {
     EXPECT_EQ(cache.get("picture", flaky), 42);
     EXPECT_EQ(attempts, 2);
 }
+
+// An id belongs to one asset, so a backend's cached upload can never be another's: a copy of a
+// picture or clip, or one assigned another's contents, has an id of its own.
+template <class Asset>
+void expectOwnIds() {
+    Asset original;
+    Asset copy(original);
+    Asset assigned;
+    const AssetId before = assigned.id;
+    assigned = original;
+    EXPECT_NE(copy.id, original.id);
+    EXPECT_NE(assigned.id, original.id);
+    EXPECT_NE(assigned.id, before);
+    EXPECT_NE(assigned.id, copy.id);
+}
+TEST(AssetIds, ACopyOfAPictureOrClipIsAnAssetOfItsOwn) {
+    expectOwnIds<Image>();
+    expectOwnIds<AudioClip>();
+}

@@ -215,13 +215,14 @@ TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
     }
 }
 
-// A copied Image keeps its original's id; the copy's own pixels are drawn, not the original's.
+// A copied Image is a picture of its own (its own id); the copy's own pixels are drawn, not the
+// original's, and the original's stay its own.
 TEST_P(SdlRender, ACopiedPictureIsUploadedAfresh) {
     auto red = std::make_shared<Image>("pixel", 1, 1);
     red->rgba = {255, 0, 0, 255};
     auto green = std::make_shared<Image>(*red);
     green->rgba = {0, 255, 0, 255};
-    ASSERT_EQ(red->id, green->id);
+    ASSERT_NE(red->id, green->id);
     for (const ImagePtr& img : {ImagePtr(red), ImagePtr(green), ImagePtr(red)}) {
         DrawList list;
         quad(list, 100, 100, 300, 300, Color::white(), BlendMode::Alpha, img);
