@@ -111,12 +111,14 @@ GameObject* buildSpinner(int slot, GameObject* parent) {
     GameObject* colour = picture("ColourGlow", s, {0, 0, 0}, "ring_glow",
                                  {d.radius * 2.7f, d.radius * 2.7f}, d.glow, BlendMode::Additive);
     colour->getComponent<UIImage>()->setColor({d.glow.r, d.glow.g, d.glow.b, -0.2f});
+    colour->getComponent<UIImage>()->round = true;
 
     GameObject* tint = kit::object("WhiteTint", s);
     auto& tintImg = kit::image(tint, assets::texture("glow"), {d.radius * 2.2f, d.radius * 2.2f},
                                Color::white(), BlendMode::Additive);
     tintImg.material.drawColorProperty = "_TintColor";
     tintImg.material.setColor("_TintColor", {1, 1, 1, 0});
+    tintImg.round = true;
 
     int lobe = 0;
     for (const Vec3& c : assets::spinnerLobeCentres(slot)) {
@@ -239,21 +241,20 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     KIT_WIRE(r, ResultPage::watchVideoBtn, video);
     KIT_WIRE(r, ResultPage::videoEarnCoinsTxt, videoCoins);
 
-    // The share row: share and post play the button sound; rate opens the store page.
-    auto buttonSound = [] {
-        if (AudioClipManager* s = AudioClipManager::Instance()) s->Play(int(InGameSounds::RestBtn));
-    };
-    GameObject* share = roundButton("Share", page, {-170, -470, 0}, "round_button_blue", "icon_share", 104);
+    // The share row: share saves a card of the throw and copies a line of text; rate opens the
+    // store page. The third button (post) would only repeat share, so it stays out of the row.
+    GameObject* share = roundButton("Share", page, {-110, -470, 0}, "round_button_blue", "icon_share", 104);
     caption(share, "SHARE", 70);
-    KIT_ON_CLICK_DO(*share->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
-    GameObject* rate = roundButton("Rate", page, {0, -470, 0}, "round_button_orange", "icon_rate", 104);
+    KIT_ON_CLICK(*share->getComponent<HitArea>(), r, ResultPage::shareClick);
+    r.shareCard = {assets::shareCard, kit::toastStyle(-345)};
+    GameObject* rate = roundButton("Rate", page, {110, -470, 0}, "round_button_orange", "icon_rate", 104);
     caption(rate, "RATE", 70);
     KIT_ON_CLICK_DO(*rate->getComponent<HitArea>(), AdManager::RateUS, [] {
         if (AdManager* a = AdManager::Instance()) a->RateUS();
     });
-    GameObject* post = roundButton("Post", page, {170, -470, 0}, "round_button_pink", "icon_gift", 104);
+    GameObject* post = roundButton("Post", page, {0, -470, 0}, "round_button_pink", "icon_gift", 104);
     caption(post, "POST", 70);
-    KIT_ON_CLICK_DO(*post->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
+    post->hide();
     KIT_WIRE(r, ResultPage::fbshare, share);
     KIT_WIRE(r, ResultPage::rate, rate);
     KIT_WIRE(r, ResultPage::twitter, post);
@@ -283,6 +284,7 @@ void buildInGameScene() {
     GameObject* halo = picture("StageLight", canvas, kSpinnerCentre, "ring_glow", {520, 520},
                                {0.6f, 0.75f, 1.0f, 0.18f}, BlendMode::Additive);
     halo->addComponent<loopRotate>().speed = 6;
+    halo->getComponent<UIImage>()->round = true;  // the turn shows in nothing but the cost
 
     // ---- the spinners (spinCheck sits on their holder, before the controller) ----
     GameObject* holder = kit::object("Spinners", canvas, kSpinnerCentre);

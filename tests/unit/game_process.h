@@ -34,7 +34,8 @@ struct Child {
     pid_t pid = -1;
     int reportFd = -1;  // the reported writes, one line each
     int errFd = -1;     // standard error
-    std::string report, err;
+    int outFd = -1;     // standard output
+    std::string report, err, out;
 
     // Reads what is reported until `line` has been seen (true) or the child has gone quiet for
     // `seconds` or ended (false).
@@ -47,17 +48,22 @@ struct Child {
     }
     // Reads whatever is there; false once the report pipe has closed.
     bool pump(int timeoutMs) {
-        struct pollfd p[2] = {{reportFd, POLLIN, 0}, {errFd, POLLIN, 0}};
-        if (poll(p, 2, timeoutMs) <= 0) return true;
+        struct pollfd p[3] = {{reportFd, POLLIN, 0}, {errFd, POLLIN, 0}, {outFd, POLLIN, 0}};
+        if (poll(p, 3, timeoutMs) <= 0) return true;
         bool open = true;
         char buf[65536];
-        for (int i = 0; i < 2; ++i) {
-            if (!(p[i].revents & (POLLIN | POLLHUP))) continue;
+        std::string* into[3] = {&report, &err, &out};
+        for (int i = 0; i < 3; ++i) {
+            if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP))) continue;
             ssize_t n = read(p[i].fd, buf, sizeof buf);
-            if (n > 0)
-                (i == 0 ? report : err).append(buf, std::size_t(n));
-            else if (i == 0)
+            if (n > 0) {
+                into[i]->append(buf, std::size_t(n));
+            } else if (i == 0) {
                 open = false;
+            } else {
+                close(p[i].fd);
+                (i == 1 ? errFd : outFd) = -1;
+            }
         }
         return open;
     }
@@ -67,9 +73,12 @@ struct Child {
         }
         char buf[65536];
         ssize_t n;
-        while ((n = read(errFd, buf, sizeof buf)) > 0) err.append(buf, std::size_t(n));
+        for (auto [fd, into] : {std::pair{errFd, &err}, std::pair{outFd, &out}}) {
+            if (fd < 0) continue;
+            while ((n = read(fd, buf, sizeof buf)) > 0) into->append(buf, std::size_t(n));
+            close(fd);
+        }
         close(reportFd);
-        close(errFd);
         int status = 0;
         waitpid(pid, &status, 0);
         return status;
@@ -77,15 +86,16 @@ struct Child {
 };
 
 inline Child start(const Launch& launch) {
-    int rep[2], err[2];
-    if (pipe2(rep, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    int rep[2], err[2], out[2];
+    if (pipe2(rep, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork");
     if (pid == 0) {
         int reportFd = dup(rep[1]);  // without close-on-exec: the game writes to it
         dup2(err[1], 2);
+        dup2(out[1], 1);
         int devnull = open("/dev/null", O_RDWR);
-        dup2(devnull, 1);
         dup2(devnull, 0);
         for (const std::string& e : launch.env) putenv(const_cast<char*>(e.c_str()));
         if (launch.fileSizeLimit) {
@@ -113,19 +123,20 @@ inline Child start(const Launch& launch) {
     }
     close(rep[1]);
     close(err[1]);
-    return {pid, rep[0], err[0]};
+    close(out[1]);
+    return {pid, rep[0], err[0], out[0]};
 }
 
 // Runs to the end: the child with its report, standard error and wait status.
 struct Result {
     int status;
-    std::string report, err;
+    std::string report, err, out;
     bool exited(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 };
 inline Result run(const Launch& launch) {
     Child c = start(launch);
     int status = c.finish();
-    return {status, c.report, c.err};
+    return {status, c.report, c.err, c.out};
 }
 
 // An unprivileged user for the permission cases: as root, file permissions do not apply, so

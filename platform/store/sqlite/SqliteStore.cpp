@@ -478,8 +478,8 @@ void SqliteStore::close() {
         transaction([] {});
     }
     if (!unsaved_.empty())
-        Log::error("progress store " + path_ + ": " + std::to_string(unsaved_.size()) +
-                   " changes could not be saved before the end");
+        Log::errorForPlayer("progress store " + path_ + ": " + std::to_string(unsaved_.size()) +
+                            " changes could not be saved before the end");
     int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK)
         Log::warning("progress store " + path_ + ": the write-ahead log could not be folded in (" +
