@@ -14,6 +14,7 @@
 #include "platform/store/sqlite/FolderLock.h"
 #include "platform/store/sqlite/SqliteStore.h"
 #include "assets/Assets.h"
+#include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 
@@ -95,12 +96,10 @@ std::vector<std::function<void(Engine&)>>& extraScenes() {
 }  // namespace
 
 BannerStyle noticeStyle() {
-    BannerStyle style;
-    style.panel = assets::texture("panel_dark");
-    style.panelColor = {1, 1, 1, 0.96f};
-    style.headlineColor = {1.0f, 0.78f, 0.25f};
-    style.detailColor = {0.93f, 0.90f, 1.0f};
-    style.y = 430;
+    BannerStyle style = kit::toastStyle(430);  // the share notices' look, a little larger
+    style.headlineSize = 34;
+    style.detailSize = 26;
+    style.width = 680;
     return style;
 }
 
@@ -162,6 +161,7 @@ GameSetup::GameSetup(const Options& options, bool headless) {
             return;
         }
     }
+    if (!dataDir.empty()) engine_->setSharer(createDesktopSharer(dataDir + "/screenshots"));
     if (!headless) {
         engine_->setAudio(createOpenAlAudio());
         engine_->setLinkOpener(createSystemLinkOpener());

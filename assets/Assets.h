@@ -108,6 +108,10 @@ MeshPtr boxMesh(Vec3 size, Color color);
 // An unknown name gives a small magenta picture (and a warning in the log).
 ImagePtr texture(std::string_view name);
 
+// The card a player shares: 720 x 720, the spinner in `slot`, the spins of a throw and the best
+// throw, with the game's name. Made anew at each call (it is not cached).
+ImagePtr shareCard(int slot, int spins, int best);
+
 // ---- Sounds -----------------------------------------------------------------------------------
 //
 // Names (mono 16-bit, 44100 Hz, peaks at about -3 dBFS):

@@ -584,6 +584,51 @@ TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
     fs::remove_all(dir.parent_path());
 }
 
+// ---- sharing -----------------------------------------------------------------------------------
+
+TEST(DesktopSharer, SavesTheCardAsAPngAndCopiesTheText) {
+    const fs::path dir = scratchDir("share") / "screenshots";
+    auto sharer = createDesktopSharer(dir.string());
+    const ImagePtr card = assets::shareCard(0, 12, 40);
+    ASSERT_EQ(card->width, 720);
+    ASSERT_EQ(card->height, 720);
+
+    // Without a window there is no clipboard, but the card is still saved.
+    ShareResult alone = sharer->share({card, "I spun 12", "twirl-card"});
+    EXPECT_FALSE(alone.copied);
+    ASSERT_FALSE(alone.savedTo.empty()) << alone.problem;
+
+    SdlOptions options;
+    options.offscreen = true;
+    options.renderer = Renderer::Software;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    ASSERT_TRUE(platform) << error;
+    ShareResult r = sharer->share({card, "I spun my spinner 12 times", "twirl-card"});
+    EXPECT_TRUE(r.copied);
+    EXPECT_EQ(sdltest::clipboardText(), "I spun my spinner 12 times");
+    ASSERT_FALSE(r.savedTo.empty()) << r.problem;
+    EXPECT_NE(r.savedTo, alone.savedTo) << "a second card in the same second gets its own file";
+    EXPECT_EQ(fs::path(r.savedTo).parent_path(), dir);
+    EXPECT_EQ(fs::path(r.savedTo).filename().string().rfind("twirl-card-", 0), 0u);
+    Image png;
+    ASSERT_TRUE(sdltest::loadPng(r.savedTo, png));
+    ASSERT_EQ(png.width, 720);
+    ASSERT_EQ(png.height, 720);
+    EXPECT_EQ(png.rgba, card->rgba) << "the file holds the card pixel for pixel";
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(DesktopSharer, AFolderThatCannotBeMadeSavesNothingAndSaysWhy) {
+    const fs::path dir = scratchDir("share-blocked");
+    std::ofstream(dir / "screenshots") << "a file where the folder would go";
+    auto sharer = createDesktopSharer((dir / "screenshots").string());
+    ShareResult r = sharer->share({assets::shareCard(0, 1, 1), "", "twirl-card"});
+    EXPECT_TRUE(r.savedTo.empty());
+    EXPECT_NE(r.problem.find("cannot create"), std::string::npos) << r.problem;
+    fs::remove_all(dir);
+}
+
 // ---- sound -------------------------------------------------------------------------------------
 // OpenAL Soft reads its configuration once per process, so each check runs in a child process
 // (a death test re-runs this binary) with the environment set first.

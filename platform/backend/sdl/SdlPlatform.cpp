@@ -623,4 +623,12 @@ bool loadPng(const std::string& path, Image& out) {
     return true;
 }
 
+std::string clipboardText() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return "";
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
 }  // namespace sdltest

@@ -70,5 +70,9 @@ double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frame
 // OpenAL Soft on the default device; null after one warning line when there is no device.
 std::unique_ptr<AudioBackend> createOpenAlAudio();
 
+// Shares a card: the picture as a PNG in `folder` (created when missing), the text on SDL's
+// clipboard when the video subsystem is up.
+std::unique_ptr<Sharer> createDesktopSharer(const std::string& folder);
+
 // Opens links with xdg-open (spawned with an argument list, never through a shell).
 std::unique_ptr<LinkOpener> createSystemLinkOpener();
