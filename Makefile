@@ -2,13 +2,17 @@
 # At most four jobs: containers often report more processors than they may use.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: play test deps deps-web build-release build-test build-web web bench soak fuzz clean
+.PHONY: play test deps deps-play deps-web build-release build-test build-web web bench soak fuzz clean
 
 deps:
 	@scripts/install-deps
 
-build-release: deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
+deps-play:
+	@scripts/install-deps --play
+
+# The game alone: no GoogleTest, no Google Benchmark.
+build-release: deps-play
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWIRL_TESTS=OFF -DTWIRL_BENCH=OFF >/dev/null
 	cmake --build build/release -j $(JOBS)
 
 play: build-release
@@ -36,7 +40,9 @@ test: build-test build-web
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 # The performance figures of docs/performance.md, on an optimised build.
-bench: build-release
+bench: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DTWIRL_TESTS=OFF -DTWIRL_BENCH=ON >/dev/null
+	cmake --build build/release -j $(JOBS)
 	build/release/bench/twirl_bench --benchmark_counters_tabular=true
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
 	bench/timedemo-table build/release

@@ -17,9 +17,7 @@
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
-#if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
-#endif
 
 namespace {
 
@@ -98,10 +96,7 @@ private:
     }
     void run(const script::KeyPress& c) {
         // F11 and F12 belong to the window (with --render); the rest are the game's.
-        bool window = false;
-#if TWIRL_HAVE_SDL
-        window = game_->platform() && game_->platform()->handleKey(c.key);
-#endif
+        const bool window = game_->platform() && game_->platform()->handleKey(c.key);
         if (!window && c.key != Key::F11 && c.key != Key::F12) engine().keyDown(c.key);
         frames(1);
     }

@@ -14,10 +14,9 @@
 #include "platform/store/sqlite/FolderLock.h"
 #include "platform/store/sqlite/SqliteStore.h"
 #include "assets/Assets.h"
+#include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
-#if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
-#endif
 
 namespace {
 // Reports every write on a file descriptor (used by the crash-safety tests): "try K V" before the
@@ -97,12 +96,10 @@ std::vector<std::function<void(Engine&)>>& extraScenes() {
 }  // namespace
 
 BannerStyle noticeStyle() {
-    BannerStyle style;
-    style.panel = assets::texture("panel_dark");
-    style.panelColor = {1, 1, 1, 0.96f};
-    style.headlineColor = {1.0f, 0.78f, 0.25f};
-    style.detailColor = {0.93f, 0.90f, 1.0f};
-    style.y = 430;
+    BannerStyle style = kit::toastStyle(430);  // the share notices' look, a little larger
+    style.headlineSize = 34;
+    style.detailSize = 26;
+    style.width = 680;
     return style;
 }
 
@@ -146,7 +143,6 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
 
-#if TWIRL_HAVE_SDL
     if (!headless || options.render) {
         SdlOptions so;
         so.offscreen = headless;
@@ -165,13 +161,11 @@ GameSetup::GameSetup(const Options& options, bool headless) {
             return;
         }
     }
+    if (!dataDir.empty()) engine_->setSharer(createDesktopSharer(dataDir + "/screenshots"));
     if (!headless) {
         engine_->setAudio(createOpenAlAudio());
         engine_->setLinkOpener(createSystemLinkOpener());
     }
-#else
-    if (!headless || options.render) error_ = "this build of Twirl has no window support";
-#endif
     registerScenes(*engine_);
     for (auto& provider : extraScenes()) provider(*engine_);
 }
@@ -197,20 +191,13 @@ bool GameSetup::start(const std::string& scene) {
 }
 
 void GameSetup::draw() {
-#if TWIRL_HAVE_SDL
     if (!platform_) return;
     engine_->buildDrawList(drawList_);
     platform_->renderer().render(drawList_);
-#endif
 }
 
 bool GameSetup::screenshot(const std::string& path) {
-#if TWIRL_HAVE_SDL
     if (!platform_) return false;
     draw();
     return platform_->renderer().screenshot(path);
-#else
-    (void)path;
-    return false;
-#endif
 }

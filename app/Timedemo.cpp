@@ -10,9 +10,7 @@
 #include "app/Runner.h"
 #include "app/Setup.h"
 #include "platform/Engine.h"
-#if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
-#endif
 
 FrameTimes::Clocks FrameTimes::now() {
     timespec wall{}, cpu{};
@@ -36,7 +34,6 @@ std::string FrameTimes::summary() const {
 }
 
 int runTimedemo(const Options& options, std::ostream& out, std::ostream& err) {
-#if TWIRL_HAVE_SDL
     FrameTimes times;
     std::string renderer;
     DrawList list;
@@ -59,10 +56,4 @@ int runTimedemo(const Options& options, std::ostream& out, std::ostream& err) {
     out << "timedemo: " << times.summary() << ", renderer " << renderer << "\n";
     out.flush();
     return 0;
-#else
-    (void)options;
-    (void)out;
-    err << "twirl: this build of Twirl has no window support\n";
-    return 1;
-#endif
 }

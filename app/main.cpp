@@ -11,9 +11,7 @@
 #include "app/Setup.h"
 #include "app/Timedemo.h"
 #include "platform/FrameLoop.h"
-#if TWIRL_HAVE_SDL
 #include "platform/backend/sdl/SdlPlatform.h"
-#endif
 
 namespace {
 int play(const Options& options) {
@@ -22,7 +20,6 @@ int play(const Options& options) {
         std::fprintf(stderr, "%s\n", game.error().c_str());
         return 1;
     }
-#if TWIRL_HAVE_SDL
     Engine& engine = game.engine();
     game.start("Splash");
     WindowBackend& window = game.platform()->window();
@@ -57,9 +54,6 @@ int play(const Options& options) {
     }
     game.quit();
     return 0;
-#else
-    return 1;
-#endif
 }
 }  // namespace
 

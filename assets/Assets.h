@@ -1,8 +1,10 @@
 #pragma once
 // The game's procedural asset kit: every mesh, picture and sound Twirl shows or plays is generated
 // here by our own code, from fixed seeds, so two runs (and both backends) see identical data.
-// Everything is generated lazily on first request and cached in memory; the caches are not
-// thread-safe (everything runs on the main thread).
+// Everything is generated lazily on first request and cached in memory. Any thread may ask: the
+// start-up warm-up (warmUp below) makes assets on a worker thread while the main thread builds the
+// first scene, and each cached asset is made once, by whichever thread asks first, the others
+// waiting for it (assets/Cache.h). An asset whose making failed is made again on the next request.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +107,10 @@ MeshPtr boxMesh(Vec3 size, Color color);
 //                                 128 x 128 white glyphs on transparent, to tint
 // An unknown name gives a small magenta picture (and a warning in the log).
 ImagePtr texture(std::string_view name);
+
+// The card a player shares: 720 x 720, the spinner in `slot`, the spins of a throw and the best
+// throw, with the game's name. Made anew at each call (it is not cached).
+ImagePtr shareCard(int slot, int spins, int best);
 
 // ---- Sounds -----------------------------------------------------------------------------------
 //

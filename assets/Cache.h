@@ -1,7 +1,9 @@
 #pragma once
 // A cache of generated assets that several threads may fill: the first to ask for an entry makes
 // it, the others wait for that one result. Start-up warms it on a worker thread while the main
-// thread builds the first scene.
+// thread builds the first scene. A make() that throws hands its exception to those waiting for
+// it and leaves no entry behind, so a later get makes the asset again.
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -25,9 +27,16 @@ public:
         std::promise<T> promise;
         entries_.emplace(std::string(key), promise.get_future().share());
         lock.unlock();
-        T value = make();
-        promise.set_value(value);
-        return value;
+        try {
+            T value = make();
+            promise.set_value(value);
+            return value;
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+            lock.lock();
+            entries_.erase(entries_.find(key));
+            throw;
+        }
     }
 
 private:

@@ -42,7 +42,7 @@ int clampSlot(int slot);
 // Texture makers by family; each returns nullptr for a name it does not make.
 ImagePtr makeIcon(std::string_view name);
 ImagePtr makeBackground(std::string_view name);
-ImagePtr makeSpinnerPicture(int slot, std::string name);
+ImagePtr makeSpinnerPicture(int slot, std::string name, int pixels = 160);
 
 // The menu music.
 AudioClipPtr makeMusic(std::string name);

@@ -370,25 +370,26 @@ ImagePtr texture(std::string_view name) {
 
 // ---- Spinner thumbnails ---------------------------------------------------------------------
 
-ImagePtr detail::makeSpinnerPicture(int slot, std::string name) {
+ImagePtr detail::makeSpinnerPicture(int slot, std::string name, int pixels) {
     const SpinnerDesign& s = spinnerDesign(slot);
     const SpinnerLayout& layout = spinnerLayout(slot);
     const SpinnerShape shape(s, layout.lobeDistance);
-    constexpr int kSize = 160;
-    const float size = kSize, half = size / 2, k = 74.0f / s.radius;  // pixels per model pixel
+    const int kSize = pixels;
+    const float zoom = float(pixels) / 160.0f;  // the layout below is drawn for 160 pixels
+    const float size = float(kSize), half = size / 2, k = 74.0f * zoom / s.radius;  // per model pixel
     Canvas cv(kSize, kSize);
     // Model coordinates have y up; the picture's y runs down. The outline is sampled once and
     // shared by the shadow, the rim and the face.
     const Field field(
         kSize, kSize, [&](float x, float y) { return shape((x - half) / k, (half - y) / k) * k; },
-        9.0f);  // the widest ramp drawn from it (the shadow's) reaches about 9 pixels
+        9.0f * zoom);  // the widest ramp drawn from it (the shadow's) reaches about 9 pixels
     auto body = [&](float dx, float dy, float inset) {
         return [&, dx, dy, inset](float x, float y) { return field.at(x - dx, y - dy) + inset; };
     };
     auto tone = [](const Color& c, float f) { return Rgba{c.r * f, c.g * f, c.b * f, c.a}; };
     Color rim = s.accentRim ? s.accent : shade(s.body, 0.92f);
-    cv.fill(cv.whole(), body(2, 4, 0), Rgba{0, 0, 0, 0.45f}, 6);
-    cv.fill(cv.whole(), body(0, 0, 0), vertical(tone(rim, 1.1f), tone(rim, 0.7f), 6, 154));
+    cv.fill(cv.whole(), body(2 * zoom, 4 * zoom, 0), Rgba{0, 0, 0, 0.45f}, 6 * zoom);
+    cv.fill(cv.whole(), body(0, 0, 0), vertical(tone(rim, 1.1f), tone(rim, 0.7f), 6 * zoom, 154 * zoom));
     cv.fill(cv.whole(), body(0, 0, s.bevel * k), [&](float x, float y) {
         float r = length(x - half, y - half) / k;
         float w = s.tipMix * clamp01((r - 0.42f * s.radius) / (0.55f * s.radius));

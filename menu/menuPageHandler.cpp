@@ -4,9 +4,12 @@
 #include "audio/BGSoundManager.h"
 #include "menu/SceneNames.h"
 #include "platform/Engine.h"
+#include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/Store.h"
 #include "platform/Tween.h"
 #include "store/SETTINGUTILS.h"
+#include "store/StoreManager.h"
 
 namespace {
 void play(MenuSounds id) {
@@ -45,9 +48,22 @@ void menuPageHandler::guestClick() {
     SceneManager::loadSceneAsync(SceneNames::GAMEPLAY);
 }
 
-void menuPageHandler::FShareClick() { play(MenuSounds::RestBtn); }
+void menuPageHandler::FShareClick() {
+    play(MenuSounds::RestBtn);
+    int best = Prefs::getInt(StoreManager::Best_Spins, 0);
+    shareThrow(shareCard, Prefs::getInt(StoreManager::SelectedSpinner, 0), best, best,
+               "My best throw in Twirl: " + toText(best) + (best == 1 ? " spin!" : " spins!"));
+}
 void menuPageHandler::RateClick() { play(MenuSounds::RestBtn); }
-void menuPageHandler::TwitterClick() {}
+// The top button shows the player's records.
+void menuPageHandler::TwitterClick() {
+    play(MenuSounds::RestBtn);
+    Banner::show("YOUR RECORDS",
+                 "Best throw: " + toText(Prefs::getInt(StoreManager::Best_Spins, 0)) +
+                     " spins. All throws: " + toText(Prefs::getInt(StoreManager::Total_Spins, 0)) +
+                     " spins.",
+                 shareCard.notice, 3);
+}
 void menuPageHandler::fconnectClick() {}
 
 void menuPageHandler::musicToggleClick() {

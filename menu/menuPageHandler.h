@@ -5,6 +5,7 @@
 #include "platform/Image.h"
 #include "platform/Ref.h"
 #include "platform/Render.h"
+#include "screens/Sharing.h"
 
 class menuPageHandler : public Behaviour<menuPageHandler> {
 public:
@@ -22,6 +23,7 @@ public:
     Ref<Text> musicStateTxt;
     Ref<Text> soundStateTxt;
     ImagePtr musicOnTexture, musicOffTexture, soundOnTexture, soundOffTexture;
+    ShareCardMaker shareCard;  // share: a card of the best throw; top: the records (scene data)
 
     void guestClick();
     void FShareClick();

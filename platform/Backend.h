@@ -93,6 +93,29 @@ public:
     virtual void open(const std::string& url) = 0;
 };
 
+// ---- Sharing -------------------------------------------------------------------------------
+// A result to share: a picture (a card) and a line of text. The desktop saves the picture as a PNG
+// in the data folder's screenshots/ and puts the text on the clipboard; the browser offers the
+// system's share sheet where there is one, else a download and the clipboard.
+struct ShareRequest {
+    ImagePtr picture;
+    std::string text;
+    std::string name;  // a file name stem, such as "twirl-card"
+};
+
+struct ShareResult {
+    std::string savedTo;  // where the picture went (empty: nowhere)
+    bool copied = false;  // the text is on the clipboard
+    bool sheet = false;   // the system's share sheet took both
+    std::string problem;  // why nothing could be shared, for the log
+};
+
+class Sharer {
+public:
+    virtual ~Sharer() = default;
+    virtual ShareResult share(const ShareRequest& request) = 0;
+};
+
 // ---- Window and input ----------------------------------------------------------------------
 // Pointer positions are logical screen pixels with the origin at the bottom-left (as the game
 // sees them). Mouse and touch both arrive as the pointer.

@@ -61,6 +61,13 @@ void Engine::setAudio(std::unique_ptr<AudioBackend> audio) {
     audio_ = audio ? std::move(audio) : std::make_unique<HeadlessAudio>();
 }
 void Engine::setLinkOpener(std::unique_ptr<LinkOpener> links) { links_ = std::move(links); }
+void Engine::setSharer(std::unique_ptr<Sharer> sharer) { sharer_ = std::move(sharer); }
+ShareResult Engine::share(const ShareRequest& request) {
+    if (sharer_) return sharer_->share(request);
+    ShareResult r;
+    r.problem = "this run has no data folder to save the card in";
+    return r;
+}
 void Engine::openLink(const std::string& url) {
     linksOpened_.push_back(url);
     if (links_) links_->open(url);
@@ -647,4 +654,5 @@ const std::string& activeSceneName() { return Engine::current().sceneName(); }
 namespace Application {
 void openURL(const std::string& url) { Engine::current().openLink(url); }
 void Quit() { Engine::current().requestQuit(); }
+ShareResult share(const ShareRequest& request) { return Engine::current().share(request); }
 }  // namespace Application

@@ -61,6 +61,9 @@ public:
     AudioBackend& audio() { return *audio_; }
     void setLinkOpener(std::unique_ptr<LinkOpener> links);
     void openLink(const std::string& url);
+    // Without a sharer (a script without a data folder) nothing is saved or copied.
+    void setSharer(std::unique_ptr<Sharer> sharer);
+    ShareResult share(const ShareRequest& request);
 
     // ---- scenes ----
     void registerScene(int buildIndex, const std::string& name, SceneBuilder builder);
@@ -181,6 +184,7 @@ private:
     std::unique_ptr<StoreBackend> store_;
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<LinkOpener> links_;
+    std::unique_ptr<Sharer> sharer_;
     std::unique_ptr<TweenSystem> tweens_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -248,4 +252,5 @@ const std::string& activeSceneName();
 namespace Application {
 void openURL(const std::string& url);
 void Quit();  // ends the game at the end of this frame, as closing its window does
+ShareResult share(const ShareRequest& request);
 }

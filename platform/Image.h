@@ -1,17 +1,18 @@
 #pragma once
 // An RGBA8 picture in memory: every texture of the game is generated into one of these.
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/AssetId.h"
 
 struct Image {
     std::string name;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
-    std::uint64_t id = nextId();     // unique per image, so a backend can cache its upload
+    AssetId id;                      // this image's own: a copy gets another
 
     Image() = default;
     Image(std::string n, int w, int h)
@@ -20,11 +21,6 @@ struct Image {
     std::uint8_t* pixel(int x, int y) { return &rgba[(std::size_t(y) * width + x) * 4]; }
     const std::uint8_t* pixel(int x, int y) const {
         return &rgba[(std::size_t(y) * width + x) * 4];
-    }
-
-    static std::uint64_t nextId() {
-        static std::atomic<std::uint64_t> counter{0};  // assets are made on two threads
-        return ++counter;
     }
 };
 

@@ -239,21 +239,20 @@ void buildResultPage(GameObject* page, ResultPage& r) {
     KIT_WIRE(r, ResultPage::watchVideoBtn, video);
     KIT_WIRE(r, ResultPage::videoEarnCoinsTxt, videoCoins);
 
-    // The share row: share and post play the button sound; rate opens the store page.
-    auto buttonSound = [] {
-        if (AudioClipManager* s = AudioClipManager::Instance()) s->Play(int(InGameSounds::RestBtn));
-    };
-    GameObject* share = roundButton("Share", page, {-170, -470, 0}, "round_button_blue", "icon_share", 104);
+    // The share row: share saves a card of the throw and copies a line of text; rate opens the
+    // store page. The third button (post) would only repeat share, so it stays out of the row.
+    GameObject* share = roundButton("Share", page, {-110, -470, 0}, "round_button_blue", "icon_share", 104);
     caption(share, "SHARE", 70);
-    KIT_ON_CLICK_DO(*share->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
-    GameObject* rate = roundButton("Rate", page, {0, -470, 0}, "round_button_orange", "icon_rate", 104);
+    KIT_ON_CLICK(*share->getComponent<HitArea>(), r, ResultPage::shareClick);
+    r.shareCard = {assets::shareCard, kit::toastStyle(-345)};
+    GameObject* rate = roundButton("Rate", page, {110, -470, 0}, "round_button_orange", "icon_rate", 104);
     caption(rate, "RATE", 70);
     KIT_ON_CLICK_DO(*rate->getComponent<HitArea>(), AdManager::RateUS, [] {
         if (AdManager* a = AdManager::Instance()) a->RateUS();
     });
-    GameObject* post = roundButton("Post", page, {170, -470, 0}, "round_button_pink", "icon_gift", 104);
+    GameObject* post = roundButton("Post", page, {0, -470, 0}, "round_button_pink", "icon_gift", 104);
     caption(post, "POST", 70);
-    KIT_ON_CLICK_DO(*post->getComponent<HitArea>(), AudioClipManager::Play, buttonSound);
+    post->hide();
     KIT_WIRE(r, ResultPage::fbshare, share);
     KIT_WIRE(r, ResultPage::rate, rate);
     KIT_WIRE(r, ResultPage::twitter, post);

@@ -101,6 +101,8 @@ void buildMenuScene() {
     KIT_ON_CLICK(*rate->getComponent<HitArea>(), page, menuPageHandler::RateClick);
     KIT_ON_CLICK(*twitter->getComponent<HitArea>(), page, menuPageHandler::TwitterClick);
     KIT_WIRE(page, menuPageHandler::fb, fb);
+    // Share: a card of the best throw; top: the records. Their notice shows over the spinner.
+    page.shareCard = {assets::shareCard, kit::toastStyle(150)};
     KIT_WIRE(page, menuPageHandler::rate, rate);
     KIT_WIRE(page, menuPageHandler::twitter, twitter);
 

@@ -1,6 +1,21 @@
 #include "scenes/SceneKit.h"
 
+#include "assets/Assets.h"
+
 namespace kit {
+
+BannerStyle toastStyle(float y) {
+    BannerStyle style;
+    style.panel = assets::texture("panel_dark");
+    style.panelColor = {1, 1, 1, 0.96f};
+    style.headlineColor = {1.0f, 0.78f, 0.25f};
+    style.detailColor = {0.93f, 0.90f, 1.0f};
+    style.headlineSize = 32;
+    style.detailSize = 24;
+    style.y = y;
+    style.width = 640;
+    return style;
+}
 
 GameObject* object(const std::string& name, GameObject* parent, Vec3 localPosition) {
     GameObject* o = GameObject::create(name, parent);

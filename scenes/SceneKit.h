@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Banner.h"
 #include "platform/Engine.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
@@ -100,6 +101,10 @@ std::function<void()> call(C& component, void (M::*method)()) {
     C* c = &component;
     return [c, method] { (c->*method)(); };
 }
+
+// A short notice (what a share did): the game's dark panel with a gold headline, centred at
+// canvas height `y`.
+BannerStyle toastStyle(float y);
 
 template <class C>
 C& component(GameObject* o, std::string_view className, int instance = -1) {

@@ -189,7 +189,7 @@ void buildShop(InGameParts& parts) {
     GameObject* unlockAll = kit::object("unlockAllSpinnersBtn", footer, {0, 2, 0});
     HitArea& unlockArea = pillButton(unlockAll, "button_pink", {500, 108});
     kit::imageObject("icon", unlockAll, {-160, 2, 0}, assets::texture("icon_lock"), {54, 54});
-    kit::labelObject("label", unlockAll, {28, 2, 0}, "UNLOCK ALL", 40, {320, 60});
+    kit::labelObject("label", unlockAll, {28, 2, 0}, "NEXT SPINNER", 38, {340, 60});
 
     auto& page = KIT_COMPONENT(pageObj, upgradePage);
     KIT_WIRE(page, upgradePage::coinsTxt, coinsLabel);
@@ -199,6 +199,8 @@ void buildShop(InGameParts& parts) {
     KIT_WIRE(page, upgradePage::videoInSideBtn, videoInside);
     KIT_WIRE(page, upgradePage::unlockAllSpinnersBtn, unlockAll);
     KIT_WIRE(page, upgradePage::videoEarnCoinsTxt, videoCoins);
+    page.spinnerList = &list;
+    page.notice = kit::toastStyle(-330);  // just above the footer
     KIT_ON_CLICK(backArea, page, upgradePage::close);
     KIT_ON_CLICK(videoArea, page, upgradePage::watchVideoClick);
     KIT_ON_CLICK(unlockArea, page, upgradePage::unlockAllSpinsClick);

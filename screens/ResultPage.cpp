@@ -145,6 +145,16 @@ void ResultPage::homeClick() {
 
 void ResultPage::close() { gameObject().hide(); }
 
+void ResultPage::shareClick() {
+    playSound(InGameSounds::RestBtn);
+    spinCheck* spinner = spinCheck::Instance;
+    int spins = spinner ? spinner->spinsCountValue : 0;
+    int best = Prefs::getInt(StoreManager::Best_Spins, 0);
+    shareThrow(shareCard, spinner ? spinner->selectedSpinner : 0, spins, best,
+               "I spun my spinner " + toText(spins) + (spins == 1 ? " time" : " times") +
+                   " in one throw in Twirl! My best is " + toText(best) + ".");
+}
+
 // Back never throws the throw's coins away: it collects them.
 bool ResultPage::onBack() {
     collect();

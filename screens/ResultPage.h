@@ -5,6 +5,7 @@
 #include "platform/Ref.h"
 #include "platform/Render.h"
 #include "platform/Types.h"
+#include "screens/Sharing.h"
 
 class ResultPage : public Behaviour<ResultPage> {
 public:
@@ -25,6 +26,7 @@ public:
     Ref<Text> collectCoinsTxt;
     Ref<Text> videoEarnCoinsTxt;
     Ref<Text> headlineTxt;  // the page's title, fitted to the throw
+    ShareCardMaker shareCard;  // the share button's card and notice (scene data)
 
     // The title for a throw of `spins` spins; `newBest` when it beat the stored best.
     static std::string headlineFor(int spins, bool newBest);
@@ -37,5 +39,6 @@ public:
     void watchVideoToEarnCoins();
     void homeClick();
     void close();
+    void shareClick();  // the share button: a card of this throw, and a line of text
     bool onBack() override;  // back collects, like the collect button
 };

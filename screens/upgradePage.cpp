@@ -139,7 +139,24 @@ bool upgradePage::onBack() {
     return true;
 }
 
-void upgradePage::unlockAllSpinsClick() { play(InGameSounds::RestBtn); }
+void upgradePage::unlockAllSpinsClick() {
+    play(InGameSounds::RestBtn);
+    gamePlayHandler* controller = gamePlayHandler::Instance;
+    if (!controller) return;
+    const std::vector<int>& prices = controller->spinnerPrices;
+    for (int k = 2; k <= int(prices.size()); ++k) {
+        if (Prefs::getString("s" + toText(k), "false") == "true") continue;
+        if (ScrollView* list = spinnerList.get())
+            list->scrollTo(std::min(float(k - 1) * list->entryHeight, list->maxScroll()));
+        int price = prices[std::size_t(k - 1)], coins = StoreManager::GetCoins();
+        Banner::show("NEXT: SPINNER No. " + toText(k),
+                     coins >= price ? "It costs " + toText(price) + " coins: you can buy it now."
+                                    : "It costs " + toText(price) + " coins, " +
+                                          toText(price - coins) + " more than you have.",
+                     notice, 2.5f);
+        return;
+    }
+}
 
 void upgradePage::showVideoCoins() {
     float v = StoreManager::GetVideoCoins();

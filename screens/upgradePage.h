@@ -2,7 +2,9 @@
 // The spinner shop page: coin balance, back, watch-video and unlock-all buttons over the list of
 // shop entries. Opens every fifth result and from the HUD; freezes the spinner while open.
 #include "platform/GameObject.h"
+#include "platform/Banner.h"
 #include "platform/Render.h"
+#include "platform/ScrollView.h"
 
 class upgradePage : public Behaviour<upgradePage> {
 public:
@@ -20,6 +22,10 @@ public:
     Vec3 videoBtnTrans{0, 0, 0};
     Vec3 unlockAllSpinnersBtnTrans{0, 0, 0};
     Ref<Text> videoEarnCoinsTxt;
+    // The unlock-all button shows the next spinner to unlock: the list scrolls to its entry and a
+    // notice tells its price (scene data).
+    Ref<ScrollView> spinnerList;
+    BannerStyle notice;
 
     void onLoad() override;
     void onDestroyed() override;
@@ -28,7 +34,7 @@ public:
     void close();                // the back button
     bool onBack() override;      // back closes, like the back button
     void watchVideoClick();      // the watch-video button
-    void unlockAllSpinsClick();  // the unlock-all button
+    void unlockAllSpinsClick();  // the unlock-all button: the next spinner to unlock
 
 private:
     void showVideoCoins();  // "1.0 k" ... "1.5 k" from the stored video bonus

@@ -1,12 +1,15 @@
 // The procedural asset kit: spinner designs and meshes, named textures and synthesized clips.
 #include "assets/Assets.h"
+#include "assets/Cache.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -366,3 +369,64 @@ TEST(Sounds, AnUnknownNameGivesAShortSilentClipOfThatNameAndAWarning) {
 }
 
 }  // namespace
+
+namespace {
+// How many pixels of rows [y0, y1) differ between two pictures of one size.
+int differingPixels(const Image& a, const Image& b, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < a.width; ++x)
+            n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 4) != 0;
+    return n;
+}
+}  // namespace
+
+// The share card draws what it is given where it belongs: the spinner in the middle, the spins
+// under it, the best at the bottom; the numbers change nothing but their own rows.
+TEST(ShareCard, ShowsTheSpinnerTheSpinsAndTheBest) {
+    const ImagePtr base = assets::shareCard(0, 12, 40);
+    const ImagePtr moreSpins = assets::shareCard(0, 13, 40);
+    const ImagePtr otherBest = assets::shareCard(0, 12, 41);
+    const ImagePtr otherSpinner = assets::shareCard(5, 12, 40);
+    // Rows: title 40-110, spinner 130-430, spins 445-560, "SPINS" 565-615, best 625-680.
+    EXPECT_EQ(differingPixels(*base, *moreSpins, 0, 440), 0);
+    EXPECT_GT(differingPixels(*base, *moreSpins, 445, 560), 500);
+    EXPECT_EQ(differingPixels(*base, *moreSpins, 620, 720), 0);
+    EXPECT_EQ(differingPixels(*base, *otherBest, 0, 620), 0);
+    EXPECT_GT(differingPixels(*base, *otherBest, 625, 690), 200);
+    EXPECT_GT(differingPixels(*base, *otherSpinner, 130, 430), 10000);
+}
+
+// An entry whose making failed is not kept: the failure reaches the caller, and the next request
+// makes the entry again instead of failing for the rest of the run.
+TEST(SharedCache, AFailedMakeIsRetriedByTheNextRequest) {
+    assets::detail::SharedCache<int> cache;
+    int attempts = 0;
+    auto flaky = [&] {
+        if (++attempts == 1) throw std::runtime_error("no memory for the picture");
+        return 42;
+    };
+    EXPECT_THROW(cache.get("picture", flaky), std::runtime_error);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(cache.get("picture", flaky), 42);
+    EXPECT_EQ(attempts, 2);
+}
+
+// An id belongs to one asset, so a backend's cached upload can never be another's: a copy of a
+// picture or clip, or one assigned another's contents, has an id of its own.
+template <class Asset>
+void expectOwnIds() {
+    Asset original;
+    Asset copy(original);
+    Asset assigned;
+    const AssetId before = assigned.id;
+    assigned = original;
+    EXPECT_NE(copy.id, original.id);
+    EXPECT_NE(assigned.id, original.id);
+    EXPECT_NE(assigned.id, before);
+    EXPECT_NE(assigned.id, copy.id);
+}
+TEST(AssetIds, ACopyOfAPictureOrClipIsAnAssetOfItsOwn) {
+    expectOwnIds<Image>();
+    expectOwnIds<AudioClip>();
+}

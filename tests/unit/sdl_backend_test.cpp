@@ -215,13 +215,14 @@ TEST_P(SdlRender, DrawsTrianglesBlendsAndTextures) {
     }
 }
 
-// A copied Image keeps its original's id; the copy's own pixels are drawn, not the original's.
+// A copied Image is a picture of its own (its own id); the copy's own pixels are drawn, not the
+// original's, and the original's stay its own.
 TEST_P(SdlRender, ACopiedPictureIsUploadedAfresh) {
     auto red = std::make_shared<Image>("pixel", 1, 1);
     red->rgba = {255, 0, 0, 255};
     auto green = std::make_shared<Image>(*red);
     green->rgba = {0, 255, 0, 255};
-    ASSERT_EQ(red->id, green->id);
+    ASSERT_NE(red->id, green->id);
     for (const ImagePtr& img : {ImagePtr(red), ImagePtr(green), ImagePtr(red)}) {
         DrawList list;
         quad(list, 100, 100, 300, 300, Color::white(), BlendMode::Alpha, img);
@@ -329,12 +330,16 @@ TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
     EXPECT_GT(partial, 300);  // about one a row along the 700-row edge
 }
 
-TEST(SdlPlatformTest, AutoPicksOpenGlesWhereItWorks) {
-    const bool gles = offscreen(Renderer::OpenGLES2) != nullptr;
+TEST(SdlPlatformTest, AutoPicksOpenGlesOnAGpuAndSoftwareOnACpuRasteriser) {
+    bool gles = false, glesOnCpu = false;
+    if (auto gl = offscreen(Renderer::OpenGLES2)) {
+        gles = true;
+        glesOnCpu = gl->drawsOnCpu();
+    }
     auto platform = offscreen(Renderer::Auto);
     ASSERT_TRUE(platform);
     if (gles) {
-        EXPECT_EQ(platform->rendererName(), "opengles2");
+        EXPECT_EQ(platform->rendererName(), glesOnCpu ? "software" : "opengles2");
     }
     const double bare = measureBareFrameMicros(*platform, 30);
     EXPECT_GT(bare, 0);
@@ -577,6 +582,51 @@ TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
     EXPECT_GE(t1 - t0, 0.025);
     EXPECT_LT(t1 - t0, 1.0);
     fs::remove_all(dir.parent_path());
+}
+
+// ---- sharing -----------------------------------------------------------------------------------
+
+TEST(DesktopSharer, SavesTheCardAsAPngAndCopiesTheText) {
+    const fs::path dir = scratchDir("share") / "screenshots";
+    auto sharer = createDesktopSharer(dir.string());
+    const ImagePtr card = assets::shareCard(0, 12, 40);
+    ASSERT_EQ(card->width, 720);
+    ASSERT_EQ(card->height, 720);
+
+    // Without a window there is no clipboard, but the card is still saved.
+    ShareResult alone = sharer->share({card, "I spun 12", "twirl-card"});
+    EXPECT_FALSE(alone.copied);
+    ASSERT_FALSE(alone.savedTo.empty()) << alone.problem;
+
+    SdlOptions options;
+    options.offscreen = true;
+    options.renderer = Renderer::Software;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    ASSERT_TRUE(platform) << error;
+    ShareResult r = sharer->share({card, "I spun my spinner 12 times", "twirl-card"});
+    EXPECT_TRUE(r.copied);
+    EXPECT_EQ(sdltest::clipboardText(), "I spun my spinner 12 times");
+    ASSERT_FALSE(r.savedTo.empty()) << r.problem;
+    EXPECT_NE(r.savedTo, alone.savedTo) << "a second card in the same second gets its own file";
+    EXPECT_EQ(fs::path(r.savedTo).parent_path(), dir);
+    EXPECT_EQ(fs::path(r.savedTo).filename().string().rfind("twirl-card-", 0), 0u);
+    Image png;
+    ASSERT_TRUE(sdltest::loadPng(r.savedTo, png));
+    ASSERT_EQ(png.width, 720);
+    ASSERT_EQ(png.height, 720);
+    EXPECT_EQ(png.rgba, card->rgba) << "the file holds the card pixel for pixel";
+    fs::remove_all(dir.parent_path());
+}
+
+TEST(DesktopSharer, AFolderThatCannotBeMadeSavesNothingAndSaysWhy) {
+    const fs::path dir = scratchDir("share-blocked");
+    std::ofstream(dir / "screenshots") << "a file where the folder would go";
+    auto sharer = createDesktopSharer((dir / "screenshots").string());
+    ShareResult r = sharer->share({assets::shareCard(0, 1, 1), "", "twirl-card"});
+    EXPECT_TRUE(r.savedTo.empty());
+    EXPECT_NE(r.problem.find("cannot create"), std::string::npos) << r.problem;
+    fs::remove_all(dir);
 }
 
 // ---- sound -------------------------------------------------------------------------------------

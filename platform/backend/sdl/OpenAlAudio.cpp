@@ -131,13 +131,8 @@ class OpenAlAudio final : public AudioBackend {
     }
 
     ALuint bufferFor(const AudioClipPtr& clip) {
-        auto it = buffers_.find(clip->id);
-        if (it != buffers_.end()) {
-            if (it->second.clip.lock().get() == clip.get()) return it->second.name;
-            // A copied clip keeps its original's id: upload this one afresh.
-            if (!bufferInUse(it->second.name)) alDeleteBuffers(1, &it->second.name);
-            buffers_.erase(it);
-        }
+        auto it = buffers_.find(clip->id.value());
+        if (it != buffers_.end()) return it->second.name;
         dropDeadBuffers();
         ALuint name = 0;
         alGetError();
@@ -147,12 +142,12 @@ class OpenAlAudio final : public AudioBackend {
                      ALsizei(clip->samples.size() * sizeof(std::int16_t)), clip->sampleRate);
         if (alGetError() != AL_NO_ERROR) {
             alDeleteBuffers(1, &name);
-            if (refused_.insert(clip->id).second)  // said once, not at every click
+            if (refused_.insert(clip->id.value()).second)  // said once, not at every click
                 Log::warning("cannot play sound \"" + clip->name +
                              "\": OpenAL refuses its samples");
             return 0;
         }
-        buffers_[clip->id] = {name, clip};
+        buffers_[clip->id.value()] = {name, clip};
         return name;
     }
 

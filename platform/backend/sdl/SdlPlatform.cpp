@@ -42,7 +42,7 @@ bool glRasterisesOnCpu(const std::string& rendererName) {
     if (!name) return false;
     std::string n(reinterpret_cast<const char*>(name));
     return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
-           n.find("SWR") != std::string::npos;
+           n.find("SWR") != std::string::npos || n.find("SwiftShader") != std::string::npos;
 }
 
 std::string sdlError() {
@@ -104,6 +104,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     double pumpTime = 0;  // SDL stamps events when it pumps them; so do we
 
     SDL_Texture* floorPicture = nullptr;  // made by the first drawFloorFrame
+    bool drawsOnCpu = false;
 
     ~Impl() override {
         if (floorPicture) SDL_DestroyTexture(floorPicture);
@@ -292,6 +293,7 @@ bool SdlPlatform::handleKey(Key key) { return impl_->handleKey(key); }
 RenderBackend& SdlPlatform::renderer() { return *impl_->renderer; }
 std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
 float SdlPlatform::supersampling() const { return impl_->renderer->scale(); }
+bool SdlPlatform::drawsOnCpu() const { return impl_->drawsOnCpu; }
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std::string& error) {
     error.clear();
@@ -359,7 +361,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     const Uint32 vsync = options.offscreen ? 0 : SDL_RENDERER_PRESENTVSYNC;
 
     std::string why;
+    bool glOnCpu = false;
+    auto tryDrivers = [&](const std::vector<std::string>& drivers) {
     for (const std::string& driver : drivers) {
+        if (glOnCpu && options.offscreen) return;  // to the dummy driver below
         SDL_GL_ResetAttributes();
         const bool software = driver == "software";
         SDL_Window* window =
@@ -384,6 +389,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
             SDL_DestroyRenderer(renderer);
             renderer = nullptr;
         }
+        // A GL driver that rasterises on the CPU costs more processor time a frame than SDL's
+        // own software renderer (measured: 2 to 4 times, over many threads), starts slower and
+        // holds the driver stack in memory: `auto` takes the software renderer there.
+        SDL_RendererInfo picked{};
+        if (renderer && !software && options.renderer == SdlOptions::Renderer::Auto &&
+            SDL_GetRendererInfo(renderer, &picked) == 0 && picked.name &&
+            glRasterisesOnCpu(picked.name)) {
+            SDL_SetError("its GL driver draws on the CPU");
+            glOnCpu = true;
+            SDL_DestroyRenderer(renderer);
+            renderer = nullptr;
+        }
         if (!renderer) {
             why = sdlError();
             SDL_DestroyWindow(window);
@@ -392,6 +409,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         impl->window = window;
         impl->sdlRenderer = renderer;
         break;
+    }
+    };
+    tryDrivers(drivers);
+    if (!impl->sdlRenderer && glOnCpu && options.offscreen) {
+        // Offscreen, the software renderer draws faster on SDL's dummy driver (no GL at all).
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        impl->videoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        glOnCpu = false;
+        if (impl->videoUp) tryDrivers({"software"});
     }
     if (!impl->sdlRenderer) {
         error = "Twirl cannot draw: no renderer works here (SDL: " + why + ").";
@@ -411,6 +438,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
 
     const bool softwarePath =
         (info.flags & SDL_RENDERER_SOFTWARE) != 0 || glRasterisesOnCpu(impl->rendererName);
+    impl->drawsOnCpu = softwarePath;
     const float supersample = options.supersample > 0 && std::isfinite(options.supersample)
                                   ? std::min(options.supersample, 4.0f)
                               : softwarePath ? kSupersampleSoftware
@@ -593,6 +621,14 @@ bool loadPng(const std::string& path, Image& out) {
                     std::size_t(rgba->w) * 4);
     SDL_FreeSurface(rgba);
     return true;
+}
+
+std::string clipboardText() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return "";
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
 }
 
 }  // namespace sdltest

@@ -14,7 +14,8 @@ struct SdlOptions {
     int windowWidth = 450, windowHeight = 800;
     // F12 writes a PNG here (created when missing); empty means the current directory.
     std::string screenshotDir;
-    // Auto tries OpenGL ES 2 (checked with a test draw), then SDL's own pick, then software.
+    // Auto tries OpenGL ES 2 (checked with a test draw), then SDL's own pick, then software;
+    // a GL driver that draws on the CPU is passed over for the software renderer.
     enum class Renderer { Auto, Software, OpenGLES2 } renderer = Renderer::Auto;
     // Frame pixels drawn per window pixel before filtering down (never fewer than the logical
     // 720 x 1280). 0 picks: 2 on a GL renderer, 1 on the software one (which would be over its
@@ -41,6 +42,9 @@ class SdlPlatform {
     // How many pixels the frame is drawn at per logical pixel before it is filtered down to the
     // window (the smoothing of edges).
     float supersampling() const;
+    // Whether every pixel is drawn by the CPU: SDL's software renderer, or a GL driver that
+    // rasterises on the CPU (llvmpipe, softpipe, SwiftShader).
+    bool drawsOnCpu() const;
 
     struct Impl;  // defined by the backend's sources only
     Impl& impl() { return *impl_; }
@@ -65,6 +69,10 @@ double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frame
 
 // OpenAL Soft on the default device; null after one warning line when there is no device.
 std::unique_ptr<AudioBackend> createOpenAlAudio();
+
+// Shares a card: the picture as a PNG in `folder` (created when missing), the text on SDL's
+// clipboard when the video subsystem is up.
+std::unique_ptr<Sharer> createDesktopSharer(const std::string& folder);
 
 // Opens links with xdg-open (spawned with an argument list, never through a shell).
 std::unique_ptr<LinkOpener> createSystemLinkOpener();

@@ -340,7 +340,7 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
         src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return false;
     } else if (dst.w != image->width || dst.h != image->height) {
-        if (SDL_Texture* scaled = scaledTexture(image->id, texture, dst.w, dst.h)) {
+        if (SDL_Texture* scaled = scaledTexture(image->id.value(), texture, dst.w, dst.h)) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
         }
@@ -392,22 +392,15 @@ SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, i
 }
 
 const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image) {
-    auto it = images_.find(image->id);
+    auto it = images_.find(image->id.value());
     if (it != images_.end()) {
-        // Same id and the same live object: the upload is current. (A copied Image keeps the
-        // id of its original, so the object is compared too.)
-        if (it->second.image.lock().get() == image.get()) {
-            it->second.lastFrame = frame_;
-            return &it->second;
-        }
-        dropScaled(it->second.texture);
-        SDL_DestroyTexture(it->second.texture);
-        images_.erase(it);
+        it->second.lastFrame = frame_;
+        return &it->second;
     }
-    if (badImages_.count(image->id)) return nullptr;
+    if (badImages_.count(image->id.value())) return nullptr;
     auto fail = [&](const std::string& why) -> const ImageTexture* {
         Log::error("cannot draw image \"" + image->name + "\": " + why);
-        badImages_[image->id] = true;
+        badImages_[image->id.value()] = true;
         return nullptr;
     };
     if (image->width <= 0 || image->height <= 0 ||
@@ -430,7 +423,7 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
     bool opaque = true;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
     for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
-    return &(images_[image->id] = {texture, opaque, image, frame_});
+    return &(images_[image->id.value()] = {texture, opaque, image, frame_});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {

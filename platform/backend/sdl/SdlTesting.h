@@ -20,4 +20,6 @@ bool fullscreen(SdlPlatform& platform);
 bool readFrame(SdlPlatform& platform, Image& out);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
+// What SDL's clipboard holds (empty when nothing or no video).
+std::string clipboardText();
 }  // namespace sdltest

@@ -1,0 +1,18 @@
+#pragma once
+// Sharing a throw: the card (drawn by the scene's card maker) and a line of text go to the
+// platform's share (a PNG in screenshots/ and the clipboard on a desktop, the share sheet in a
+// browser), and a short notice tells the player what happened.
+#include <functional>
+#include <string>
+
+#include "platform/Banner.h"
+#include "platform/Image.h"
+
+struct ShareCardMaker {
+    std::function<ImagePtr(int slot, int spins, int best)> draw;  // scene data
+    BannerStyle notice;                                           // the look of the notice
+};
+
+// Shares a throw of `spins` with the best `best`, thrown with the spinner in `slot`. The line of
+// text is `text`. Returns whether anything was shared.
+bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text);
