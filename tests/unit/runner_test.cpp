@@ -1,6 +1,8 @@
 // The scripted runner end to end on a tiny scene of its own: every command and output line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -59,7 +61,8 @@ protected:
         GameSetup::addScenes([](Engine& e) { e.registerScene(90, "RunnerTest", buildRunnerScene); });
     }
     int run(const std::string& script) {
-        std::string path = ::testing::TempDir() + "runner_test.twirl";
+        // One file per process: CTest runs these tests side by side.
+        std::string path = ::testing::TempDir() + "runner_test-" + std::to_string(getpid()) + ".twirl";
         std::ofstream(path) << script;
         Options o;
         o.script = path;
