@@ -37,6 +37,25 @@ void UIImage::setFillAmount(float f) {
     fillAmount_ = std::clamp(f, 0.0f, 1.0f);
 }
 
+namespace {
+// A rectangle on screen turned in its plane (a, b along its top, d below a, e opposite a)
+// becomes the same rectangle unturned. A tilted one (a trapezoid in perspective) stays as it is.
+void unturn(DrawVertex& a, DrawVertex& b, DrawVertex& d, DrawVertex& e) {
+    const Vec2 top{b.x - a.x, b.y - a.y}, side{d.x - a.x, d.y - a.y};
+    const float w = glm::length(top), h = glm::length(side);
+    if (w < 1e-3f || h < 1e-3f) return;
+    const Vec2 diagonal{e.x - a.x, e.y - a.y};
+    if (std::abs(glm::dot(top, side)) > 1e-3f * w * h ||
+        glm::length(diagonal - top - side) > 1e-3f * (w + h))
+        return;
+    const float cx = (a.x + e.x) / 2, cy = (a.y + e.y) / 2;
+    a.x = d.x = cx - w / 2;
+    b.x = e.x = cx + w / 2;
+    a.y = b.y = cy - h / 2;
+    d.y = e.y = cy + h / 2;
+}
+}  // namespace
+
 void UIImage::draw(DrawContext& ctx) const {
     Color c = clampColor(material.drawColor());
     if (c.a <= 0.002f || size.x == 0 || size.y == 0) return;
@@ -75,6 +94,7 @@ void UIImage::draw(DrawContext& ctx) const {
             right = -hw + size.x * fillAmount_;
         }
         DrawVertex a = vert(-hw, hh), b = vert(right, hh), d = vert(-hw, -hh), e = vert(right, -hh);
+        if (round && fillMethod == FillMethod::None) unturn(a, b, d, e);
         cmd.vertices = {a, b, e, a, e, d};
     }
     ctx.list.commands.push_back(std::move(cmd));

@@ -39,6 +39,10 @@ class UIImage : public Behaviour<UIImage, Renderer> {
 public:
     Vec2 size{100, 100};
     FillMethod fillMethod = FillMethod::None;
+    // The picture looks the same at every turn (a radial glow): turned only about the view
+    // axis, it is drawn unturned, which SDL's software renderer copies as a rectangle instead of
+    // through its far slower textured triangles.
+    bool round = false;
 
     Color color() const { return material.color; }
     void setColor(const Color& c) { material.color = c; }

@@ -111,12 +111,14 @@ GameObject* buildSpinner(int slot, GameObject* parent) {
     GameObject* colour = picture("ColourGlow", s, {0, 0, 0}, "ring_glow",
                                  {d.radius * 2.7f, d.radius * 2.7f}, d.glow, BlendMode::Additive);
     colour->getComponent<UIImage>()->setColor({d.glow.r, d.glow.g, d.glow.b, -0.2f});
+    colour->getComponent<UIImage>()->round = true;
 
     GameObject* tint = kit::object("WhiteTint", s);
     auto& tintImg = kit::image(tint, assets::texture("glow"), {d.radius * 2.2f, d.radius * 2.2f},
                                Color::white(), BlendMode::Additive);
     tintImg.material.drawColorProperty = "_TintColor";
     tintImg.material.setColor("_TintColor", {1, 1, 1, 0});
+    tintImg.round = true;
 
     int lobe = 0;
     for (const Vec3& c : assets::spinnerLobeCentres(slot)) {
@@ -282,6 +284,7 @@ void buildInGameScene() {
     GameObject* halo = picture("StageLight", canvas, kSpinnerCentre, "ring_glow", {520, 520},
                                {0.6f, 0.75f, 1.0f, 0.18f}, BlendMode::Additive);
     halo->addComponent<loopRotate>().speed = 6;
+    halo->getComponent<UIImage>()->round = true;  // the turn shows in nothing but the cost
 
     // ---- the spinners (spinCheck sits on their holder, before the controller) ----
     GameObject* holder = kit::object("Spinners", canvas, kSpinnerCentre);

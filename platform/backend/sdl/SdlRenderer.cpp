@@ -195,13 +195,32 @@ bool SdlRenderer::draw(const DrawList& list) {
     SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const SDL_Color clear = toSdl(list.clearColor);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer_);
-    for (const DrawCommand& command : list.commands) {
+    // What lies under the last opaque picture that fills the screen is never seen (the shop
+    // covers the game scene): the frame starts there, and on the software renderer, where the
+    // picture is copied as a rectangle, without clearing first.
+    const std::size_t first = firstVisible(list);
+    if (first == list.commands.size() || !software_) {
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    const std::size_t begin = first == list.commands.size() ? 0 : first;
+    // The commands at the start that are the same as last frame's (the background and what
+    // stands still on it) come from a copy of their result, made once.
+    const std::size_t same = samePrefix(list, begin);
+    std::size_t i = begin;
+    if (cachedLength_ > 0 && same >= cachedLength_ && cacheValid()) {
+        SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+        i = begin + cachedLength_;
+    }
+    for (; i < list.commands.size(); ++i) {
+        const DrawCommand& command = list.commands[i];
         if (command.kind == DrawCommand::Kind::Text)
             drawText(command.text);
         else
             drawTriangles(command);
+        if (i + 1 - begin == same && same >= kMinCachedCommands &&
+            (cachedLength_ != same || !cacheValid()))
+            storeCache(same);
     }
     SDL_SetRenderTarget(renderer_, nullptr);
     // The bars around the letterboxed screen (none when the frame fills the window).
@@ -307,10 +326,105 @@ bool asQuad(const std::vector<DrawVertex>& v, Quad& q) {
 }
 }  // namespace
 
+namespace {
+std::uint64_t mix(std::uint64_t h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    return h;
+}
+template <class T>
+std::uint64_t mixValue(std::uint64_t h, const T& v) {
+    return mix(h, &v, sizeof v);
+}
+
+// Everything that decides the pixels a command draws.
+std::uint64_t signature(const DrawCommand& c) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    h = mixValue(h, int(c.kind));
+    h = mixValue(h, int(c.blend));
+    h = mixValue(h, c.texture ? c.texture->id.value() : ~std::uint64_t(0));
+    h = mixValue(h, static_cast<const void*>(c.texture.get()));
+    if (c.kind == DrawCommand::Kind::Text) {
+        const TextDraw& t = c.text;
+        h = mix(h, t.text.data(), t.text.size());
+        const float f[] = {t.x, t.y, t.width, t.height, t.size, t.rotation,
+                           t.color.r, t.color.g, t.color.b, t.color.a};
+        h = mix(h, f, sizeof f);
+        h = mixValue(h, int(t.align));
+        h = mixValue(h, t.bold);
+    } else {
+        h = mix(h, c.vertices.data(), c.vertices.size() * sizeof(DrawVertex));
+    }
+    return h;
+}
+}  // namespace
+
+std::size_t SdlRenderer::samePrefix(const DrawList& list, std::size_t begin) {
+    std::vector<std::uint64_t> now;
+    for (std::size_t i = begin; i < list.commands.size() && now.size() < kMaxCachedCommands; ++i)
+        now.push_back(signature(list.commands[i]));
+    std::size_t same = 0;
+    while (same < now.size() && same < lastSignatures_.size() && now[same] == lastSignatures_[same])
+        ++same;
+    // The cache holds the commands it was made of: shorter agreement makes it useless.
+    if (cachedLength_ > 0 &&
+        !std::equal(cachedSignatures_.begin(), cachedSignatures_.end(), now.begin(),
+                    now.begin() + long(std::min(now.size(), cachedSignatures_.size()))))
+        cachedLength_ = 0;
+    if (cachedLength_ > now.size()) cachedLength_ = 0;
+    lastSignatures_ = std::move(now);
+    // While the cache still agrees, it counts as agreeing with last frame too.
+    return std::max(same, cachedLength_);
+}
+
+bool SdlRenderer::cacheValid() const {
+    return cache_ && cacheW_ == targetW_ && cacheH_ == targetH_;
+}
+
+void SdlRenderer::storeCache(std::size_t length) {
+    if (!cacheValid()) {
+        if (cache_) SDL_DestroyTexture(cache_);
+        cache_ = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_TARGET, targetW_,
+                                   targetH_);
+        cacheW_ = targetW_;
+        cacheH_ = targetH_;
+        cachedLength_ = 0;
+        if (!cache_) return;  // no cache: every frame draws everything, as before
+        SDL_SetTextureBlendMode(cache_, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(cache_, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderTarget(renderer_, cache_);
+    SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, target_);
+    cachedLength_ = length;
+    cachedSignatures_.assign(lastSignatures_.begin(), lastSignatures_.begin() + long(length));
+}
+
+std::size_t SdlRenderer::firstVisible(const DrawList& list) {
+    for (std::size_t i = list.commands.size(); i-- > 0;) {
+        const DrawCommand& c = list.commands[i];
+        if (c.kind != DrawCommand::Kind::Triangles || c.blend != BlendMode::Alpha ||
+            c.vertices.size() != 6 || !c.texture)
+            continue;
+        Quad q;
+        if (!asQuad(c.vertices, q) || q.color.a < 1) continue;
+        if (q.x0 > 0 || q.y0 > 0 || q.x1 < float(kLogicalWidth) || q.y1 < float(kLogicalHeight))
+            continue;
+        // Only a picture of the whole texture, opaque in every texel, hides everything.
+        if (std::min(q.u0, q.u1) > 1e-4f || std::min(q.v0, q.v1) > 1e-4f ||
+            std::max(q.u0, q.u1) < 1 - 1e-4f || std::max(q.v0, q.v1) < 1 - 1e-4f)
+            continue;
+        const ImageTexture* entry = imageTexture(c.texture);
+        if (entry && entry->opaque) return i;
+    }
+    return list.commands.size();
+}
+
 bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry,
                            SDL_BlendMode mode) {
     Quad q;
     if (!asQuad(command.vertices, q)) return false;
+    if (entry && entry->white) entry = nullptr;  // a white picture tinted is a filled rectangle
     const SDL_Color c = toSdl(q.color);
     // Whole target pixels, rounded the same way at shared edges.
     const int x = int(std::lround(q.x0 * scaleX_)), y = int(std::lround(q.y0 * scaleY_));
@@ -420,10 +534,11 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
         SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    bool opaque = true;
+    bool opaque = true, white = true;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
     for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
-    return &(images_[image->id.value()] = {texture, opaque, image, frame_});
+    for (std::size_t i = 0; i < bytes && white; ++i) white = image->rgba[i] == 255;
+    return &(images_[image->id.value()] = {texture, opaque, white, image, frame_});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {
@@ -532,6 +647,9 @@ void SdlRenderer::deviceReset() {
     target_ = nullptr;
     targetW_ = targetH_ = 0;
     hasFrame_ = false;
+    if (cache_) SDL_DestroyTexture(cache_);
+    cache_ = nullptr;
+    cachedLength_ = 0;
 }
 
 bool SdlRenderer::readWindow(std::vector<std::uint8_t>& rgba) {

@@ -47,6 +47,7 @@ class SdlRenderer final : public RenderBackend {
     struct ImageTexture {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every texel has alpha 255
+        bool white = false;   // every texel is opaque white: tinted, it is a plain colour
         std::weak_ptr<const Image> image;
         std::uint64_t lastFrame = 0;
     };
@@ -58,6 +59,12 @@ class SdlRenderer final : public RenderBackend {
     using TextKey = std::tuple<std::string, int, bool, int>;  // text, pixel size, bold, align
 
     bool ensureTarget();
+    // The index of the last command that hides everything before it (or the list's size).
+    std::size_t firstVisible(const DrawList& list);
+    // How many commands from `begin` are the same as last frame's (or as the cache's).
+    std::size_t samePrefix(const DrawList& list, std::size_t begin);
+    bool cacheValid() const;
+    void storeCache(std::size_t length);
     const ImageTexture* imageTexture(const ImagePtr& image);
     const TextTexture* textTexture(const TextDraw& text, int pixelSize);
     void drawTriangles(const DrawCommand& command);
@@ -82,6 +89,14 @@ class SdlRenderer final : public RenderBackend {
     TTF_Font* bold_ = nullptr;
     TTF_Font* regular_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
+    // The frame after its first commands when they stay the same from frame to frame.
+    static constexpr std::size_t kMinCachedCommands = 2;
+    static constexpr std::size_t kMaxCachedCommands = 64;
+    SDL_Texture* cache_ = nullptr;
+    int cacheW_ = 0, cacheH_ = 0;
+    std::size_t cachedLength_ = 0;
+    std::vector<std::uint64_t> cachedSignatures_;
+    std::vector<std::uint64_t> lastSignatures_;
     bool software_ = false;
     // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
     // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
