@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
+#include "platform/Recording.h"
 #include "platform/Registry.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
@@ -134,12 +135,12 @@ private:
             out_ << "log " << Log::levelName(line.level) << ": " << line.text << "\n";
     }
     void run(const script::Sounds&) {
-        for (auto& s : takeSoundStarts())
+        for (auto& s : sounds_->take())
             out_ << "sound " << s.clip << " volume=" << toText(s.volume) << " pitch=" << toText(s.pitch)
                  << (s.muted ? " muted" : "") << "\n";
     }
     void run(const script::Links&) {
-        for (auto& url : engine().takeLinks()) out_ << "link " << url << "\n";
+        for (auto& url : links_->take()) out_ << "link " << url << "\n";
     }
     void run(const script::Screenshot& c) {
         if (!options_.render) fail("screenshot needs --render");
@@ -170,6 +171,8 @@ private:
         game_ = std::make_unique<GameSetup>(options_, /*headless=*/true);
         if (game_->alreadyRunning()) throw Refused{game_->error()};
         if (!game_->ok()) throw ScriptError{0, game_->error()};
+        sounds_ = &recordSounds(game_->engine());
+        links_ = &recordLinks(game_->engine());
         for (auto& [k, v] : presets_) game_->engine().store().set(k, v);
         if (!game_->start(scene)) return false;
         frames(1);  // the game's first frame: the scene is built and has begun
@@ -187,6 +190,10 @@ private:
     const Options& options_;
     std::ostream& out_;
     const StepHook& afterStep_;
+    // What `log`, `sounds` and `links` print: recorded for the run, around the game's backends.
+    LogRecorder log_;
+    RecordingAudio* sounds_ = nullptr;
+    RecordingLinks* links_ = nullptr;
     std::unique_ptr<GameSetup> game_;
     std::vector<std::pair<std::string, StoreValue>> presets_;
     int line_ = 0;

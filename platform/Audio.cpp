@@ -3,22 +3,8 @@
 #include <algorithm>
 
 namespace {
-std::vector<SoundStart>& starts() {
-    static std::vector<SoundStart> s;
-    return s;
-}
 AudioBackend& device() { return Engine::current().audio(); }
-void record(const AudioClipPtr& clip, float volume, float pitch, bool muted) {
-    if (starts().size() > 10000) starts().erase(starts().begin(), starts().begin() + 5000);
-    starts().push_back({clip->name, volume, pitch, muted});
-}
 }  // namespace
-
-std::vector<SoundStart> takeSoundStarts() {
-    std::vector<SoundStart> out;
-    out.swap(starts());
-    return out;
-}
 
 AudioSource::AudioSource(const AudioSource& o)
     : Behaviour<AudioSource>(o), clip(o.clip), playOnAwake(o.playOnAwake), volume_(o.volume_),
@@ -63,7 +49,6 @@ void AudioSource::play() {
     paused_ = false;
     if (!clip) return;
     voice_ = device().start(clip, params());
-    record(clip, volume_, pitch_, mute_);
 }
 
 void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
@@ -71,7 +56,6 @@ void AudioSource::playOneShot(const AudioClipPtr& c, float volumeScale) {
     std::erase_if(shots_, [](const Shot& s) { return !device().playing(s.id); });
     VoiceId id = device().start(c, VoiceParams{volume_ * volumeScale, pitch_, false, mute_});
     shots_.push_back({id, volumeScale});
-    record(c, volume_ * volumeScale, pitch_, mute_);
 }
 
 void AudioSource::pause() {

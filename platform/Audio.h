@@ -49,5 +49,3 @@ private:
     mutable std::vector<Shot> shots_;
 };
 
-// Sound starts recorded by the headless backend (and by the real one too, for the runner).
-std::vector<SoundStart> takeSoundStarts();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Audio.h"
 #include "platform/Log.h"
@@ -34,11 +36,10 @@ long framesForSeconds(float secs) {
 
 Engine::Engine() : store_(std::make_unique<MemoryStore>()),
                    audio_(std::make_unique<HeadlessAudio>()),
-                   links_(std::make_unique<RecordingLinks>()),
+                   links_(std::make_unique<HeadlessLinks>()),
                    tweens_(std::make_unique<TweenSystem>()) {
     g_current = this;
     Registry::clear();
-    takeSoundStarts();
     StaticReset::runAll();
 }
 
@@ -53,7 +54,13 @@ Engine::~Engine() {
     if (g_current == this) g_current = nullptr;
 }
 
-Engine& Engine::current() { return *g_current; }
+Engine& Engine::current() {
+    if (!g_current) {
+        std::fputs("twirl: the engine was used before one was made (or after it ended)\n", stderr);
+        std::abort();
+    }
+    return *g_current;
+}
 bool Engine::running() { return g_current != nullptr; }
 
 void Engine::setStore(std::unique_ptr<StoreBackend> store) { store_ = std::move(store); }
@@ -69,14 +76,14 @@ ShareResult Engine::share(const ShareRequest& request) {
     return r;
 }
 void Engine::openLink(const std::string& url) {
-    linksOpened_.push_back(url);
     if (links_) links_->open(url);
 }
-std::vector<std::string> Engine::takeLinks() {
-    std::vector<std::string> out;
-    out.swap(linksOpened_);
+std::unique_ptr<AudioBackend> Engine::releaseAudio() {
+    auto out = std::move(audio_);
+    audio_ = std::make_unique<HeadlessAudio>();  // never without one
     return out;
 }
+std::unique_ptr<LinkOpener> Engine::releaseLinkOpener() { return std::move(links_); }
 
 // ---- scenes ------------------------------------------------------------------------------
 

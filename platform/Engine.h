@@ -37,13 +37,6 @@ struct StaticReset {
     static void runAll();
 };
 
-struct SoundStart {
-    std::string clip;
-    float volume;
-    float pitch;
-    bool muted = false;  // started on a muted source: nothing is heard
-};
-
 class Engine {
 public:
     Engine();
@@ -51,10 +44,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine of the running game, for the engine's own free functions (GameObject::create,
+    // Input, Time, ...). Checked: with no engine made, the process stops with a message naming
+    // the mistake instead of reading through a null pointer.
     static Engine& current();
-    static bool running();
+    static bool running();  // whether an engine exists (current() may be called)
 
-    // ---- backends (defaults: in-memory store, recording audio and links) ----
+    // ---- backends (defaults: in-memory store, headless audio, links that open nothing) ----
     void setStore(std::unique_ptr<StoreBackend> store);
     StoreBackend& store() { return *store_; }
     void setAudio(std::unique_ptr<AudioBackend> audio);
@@ -64,6 +60,9 @@ public:
     // Without a sharer (a script without a data folder) nothing is saved or copied.
     void setSharer(std::unique_ptr<Sharer> sharer);
     ShareResult share(const ShareRequest& request);
+    // Hand a backend over, to be wrapped in a decorator and set again (platform/Recording.h).
+    std::unique_ptr<AudioBackend> releaseAudio();
+    std::unique_ptr<LinkOpener> releaseLinkOpener();
 
     // ---- scenes ----
     void registerScene(int buildIndex, const std::string& name, SceneBuilder builder);
@@ -133,9 +132,6 @@ public:
     bool hasCalls(const Component& owner, const Component::MethodKey& key) const;
     void startRoutine(Component& owner, Routine routine);
     TweenSystem& tweens() { return *tweens_; }
-
-    // ---- recording (headless) ----
-    std::vector<std::string> takeLinks();
 
 private:
     struct PendingCall {
@@ -208,7 +204,6 @@ private:
     unsigned long structureVersion_ = 1;
     unsigned long listsVersion_ = 0;
     std::vector<Component*> frameSnapshot_;
-    std::vector<std::string> linksOpened_;
     std::vector<RunningRoutine> routines_;
 
     std::vector<PointerEvent> pointerQueue_;

@@ -11,10 +11,25 @@ std::mutex& guard() {
     static std::mutex m;
     return m;
 }
-std::vector<LogLine>& lines() {
-    static std::vector<LogLine> l;
-    return l;
-}
+}  // namespace
+
+// The recorder the lines go to, if any (under the guard).
+struct LogRecording {
+    static LogRecorder*& current() {
+        static LogRecorder* r = nullptr;
+        return r;
+    }
+    static void keep(LogLevel level, std::string_view text) {
+        LogRecorder* r = current();
+        if (!r) return;
+        auto& lines = r->lines_;
+        // Bounded, so a very long session cannot grow the capture without end.
+        if (lines.size() > 100000) lines.erase(lines.begin(), lines.begin() + 50000);
+        lines.push_back({level, std::string(text)});
+    }
+};
+
+namespace {
 bool& echo() {
     static bool e = false;
     return e;
@@ -68,9 +83,7 @@ LogFile& logFile() {
 
 void writeLine(LogLevel level, std::string_view text, bool forPlayer) {
     std::lock_guard lock(guard());
-    // Bounded, so a very long session cannot grow the capture without end.
-    if (lines().size() > 100000) lines().erase(lines().begin(), lines().begin() + 50000);
-    lines().push_back({level, std::string(text)});
+    LogRecording::keep(level, text);
     logFile().append(level, text);
     if (echo() || forPlayer)
         std::fprintf(stderr, "%s: %.*s\n", Log::levelName(level), int(text.size()), text.data());
@@ -95,13 +108,13 @@ void errorForPlayer(std::string_view text) { writeLine(LogLevel::Error, text, tr
 std::vector<LogLine> take() {
     std::lock_guard lock(guard());
     std::vector<LogLine> out;
-    out.swap(lines());
+    if (LogRecorder* r = LogRecording::current()) out.swap(r->lines_);
     return out;
 }
 void setEcho(bool e) { echo() = e; }
 void clear() {
     std::lock_guard lock(guard());
-    lines().clear();
+    if (LogRecorder* r = LogRecording::current()) r->lines_.clear();
 }
 bool setFile(const std::string& path, std::uintmax_t rotateBytes) {
     std::lock_guard lock(guard());
@@ -113,3 +126,17 @@ bool setFile(const std::string& path, std::uintmax_t rotateBytes) {
     return f.open();
 }
 }  // namespace Log
+
+LogRecorder::LogRecorder() {
+    std::lock_guard lock(guard());
+    previous_ = LogRecording::current();
+    LogRecording::current() = this;
+}
+
+LogRecorder::~LogRecorder() {
+    std::lock_guard lock(guard());
+    // Recorders end in the reverse order of their making; one that ends out of turn just leaves.
+    LogRecorder** link = &LogRecording::current();
+    while (*link && *link != this) link = &(*link)->previous_;
+    if (*link) *link = previous_;
+}

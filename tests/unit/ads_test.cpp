@@ -9,6 +9,7 @@
 
 #include "ads/AdManager.h"
 #include "ads/testmenu.h"
+#include "platform/Recording.h"
 #include "platform/Ads.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -60,6 +61,7 @@ protected:
     }
     ~AdManagerTest() override { unsetenv("TWIRL_STORE_HOST"); }
     Engine engine;
+    RecordingLinks& links = recordLinks(engine);
     GameObject* facade = nullptr;
 };
 
@@ -77,7 +79,7 @@ TEST_F(AdManagerTest, DuplicateFacadeRemovesItselfAndTouchesNoKey) {
 TEST_F(AdManagerTest, RateUsOpensTheStorePageEachTimeAndRemembersTheClick) {
     AdManager::Instance()->RateUS();
     AdManager::Instance()->RateUS();
-    EXPECT_EQ(engine.takeLinks(),
+    EXPECT_EQ(links.take(),
               (std::vector<std::string>{"https://store.invalid/store/apps/details?id=org.twirl.game",
                                         "https://store.invalid/store/apps/details?id=org.twirl.game"}));
     EXPECT_EQ(Prefs::getInt("Rateclick"), 1);
@@ -87,7 +89,7 @@ TEST_F(AdManagerTest, RateUsTakesTheHostFromTheSettingAndThePackageAsItIs) {
     setenv("TWIRL_STORE_HOST", "apps.example", 1);
     AdManager::Instance()->PackageName = "";
     AdManager::Instance()->RateUS();
-    EXPECT_EQ(engine.takeLinks(), (std::vector<std::string>{"https://apps.example/store/apps/details?id="}));
+    EXPECT_EQ(links.take(), (std::vector<std::string>{"https://apps.example/store/apps/details?id="}));
     EXPECT_EQ(Prefs::getInt("Rateclick"), 1);
 }
 

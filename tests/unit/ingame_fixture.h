@@ -10,6 +10,7 @@
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Recording.h"
 #include "platform/Registry.h"
 #include "platform/Store.h"
 #include "scenes/Scenes.h"
@@ -20,6 +21,7 @@ protected:
     void start(const std::function<void(StoreBackend&)>& preset = {}) {
         game.reset();
         game = std::make_unique<Engine>();
+        sounds = &recordSounds(*game);
         if (preset) preset(game->store());
         registerScenes(*game);
         game->loadScene("InGame");
@@ -28,6 +30,8 @@ protected:
         Log::take();
     }
     Engine& engine() { return *game; }
+    // The sounds started since the last call.
+    std::vector<SoundStart> takeSoundStarts() { return sounds->take(); }
     void steps(int n) {
         for (int i = 0; i < n; ++i) game->step();
     }
@@ -41,4 +45,5 @@ protected:
         return v && std::holds_alternative<std::int32_t>(*v) ? std::get<std::int32_t>(*v) : -999999;
     }
     std::unique_ptr<Engine> game;
+    RecordingAudio* sounds = nullptr;
 };

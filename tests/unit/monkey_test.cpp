@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/Setup.h"
+#include "platform/Recording.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/Store.h"
@@ -44,6 +45,7 @@ public:
     Monkey(unsigned seed) : rng_(seed), seed_(seed) {
         Options o;
         game_ = std::make_unique<GameSetup>(o, /*headless=*/true);
+        sounds_ = &recordSounds(game_->engine());
         game_->start("Splash");
     }
 
@@ -139,7 +141,7 @@ private:
     // was bought.
     void account(const Before& b) {
         int coinSounds = 0;
-        for (auto& s : takeSoundStarts())
+        for (auto& s : sounds_->take())
             if (s.clip == "MoneyCoinBtn") ++coinSounds;
         if (!inGame() || game_->engine().sceneName() != b.scene) return;
         bool resultNow = ResultPage::Instance && ResultPage::Instance->gameObject().activeInHierarchy();
@@ -211,6 +213,7 @@ private:
     std::mt19937 rng_;
     unsigned seed_;
     std::unique_ptr<GameSetup> game_;
+    RecordingAudio* sounds_ = nullptr;
     long frame_ = 0;
     bool held_ = false;
     Vec2 pointer_{360, 640};

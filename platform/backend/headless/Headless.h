@@ -1,6 +1,7 @@
 #pragma once
 // The headless backend: no window, no device. Voices run on game time, so a clip "plays" for
-// exactly its length (divided by its pitch), and links are only recorded.
+// exactly its length (divided by its pitch), and links open nothing. (What the runner records is
+// recorded by the decorators of platform/Recording.h around these.)
 #include <unordered_map>
 
 #include "platform/Backend.h"
@@ -27,7 +28,7 @@ private:
     VoiceId next_ = 1;
 };
 
-class RecordingLinks : public LinkOpener {
+class HeadlessLinks : public LinkOpener {
 public:
     void open(const std::string&) override {}
 };
