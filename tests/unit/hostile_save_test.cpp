@@ -1,6 +1,7 @@
-// Saves that a damaged or edited file can hold: every scene starts on them and plays for a few
-// seconds. The game must not crash (the sanitizers watch), must say where a value was not usable,
-// and must play on.
+// Saves that a damaged or edited file can hold, in a real progress file: every scene starts on
+// them and plays for a few seconds. The game must not crash (the sanitizers watch), must say
+// where a value was not usable, and must play on: the splash leads to the menu, play opens the
+// game, and throws are collected and paid.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -12,6 +13,8 @@
 #include "platform/Registry.h"
 #include "platform/UI.h"
 #include "spinner/spinCheck.h"
+#include "store/StoreManager.h"
+#include "game_process.h"
 
 namespace {
 
@@ -73,26 +76,44 @@ bool tap(Engine& e, const std::string& name) {
     return true;
 }
 
-// A few seconds of play in the scene: a throw, its result, collect and the bonus; the menu's play
-// button; the splash's wait.
-void playAFewSeconds(Engine& e) {
+bool shown(const std::string& name) {
+    GameObject* o = Registry::find(name);
+    return o && o->activeInHierarchy();
+}
+
+// A few seconds of play in the game scene, each step of which must work: a throw, its result,
+// the video bonus, collect and the award (whatever popup comes between), twice.
+void playThrows(Engine& e) {
     for (int round = 0; round < 2; ++round) {
-        e.pointerDown(600, 300);
+        SCOPED_TRACE("throw " + std::to_string(round + 1));
+        e.pointerDown(550, 900);
         steps(e, 1);
-        for (int i = 1; i <= 8; ++i) {
-            e.pointerMove(600, 300 + 90.0f * i);
+        for (int i = 1; i <= 5; ++i) {
+            e.pointerMove(550, 900 - 100.0f * i);
             steps(e, 1);
         }
         e.pointerUp();
-        steps(e, 60 * 6);
-        tap(e, "ResultPage.watchVideoToEarnCoins");
-        tap(e, "ResultPage.collect");
+        steps(e, 60 * 10);
+        ASSERT_TRUE(shown("ResultPage")) << "no result after the throw";
+        ASSERT_TRUE(tap(e, "ResultPage.watchVideoToEarnCoins"));
+        int coins = StoreManager::GetCoins();
+        int spins = spinCheck::Instance->spinsCountValue;
+        ASSERT_TRUE(tap(e, "ResultPage.collect"));
         steps(e, 90);
-        tap(e, "BonusSpinnerPop.okClick");
-        tap(e, "upgradePage.watchVideoClick");
-        tap(e, "upgradePage.close");
-        tap(e, "menuPageHandler.guestClick");
-        steps(e, 60);
+        if (shown("BonusSpinnerPop")) {
+            ASSERT_TRUE(tap(e, "BonusSpinnerPop.okClick"));
+            steps(e, 30);
+            if (shown("BonusSpinnerPop")) {
+                ASSERT_TRUE(tap(e, "BonusSpinnerPop.close"));
+            }
+            steps(e, 90);
+        }
+        if (shown("upgradePage")) {
+            ASSERT_TRUE(tap(e, "upgradePage.close"));
+            steps(e, 90);
+        }
+        EXPECT_EQ(StoreManager::GetCoins(), saturatingAdd(coins, spins)) << "the award did not arrive";
+        EXPECT_EQ(e.sceneName(), "InGame");
     }
 }
 
@@ -101,23 +122,40 @@ TEST(HostileSaves, EverySceneStartsOnADamagedSaveAndPlaysOn) {
         bool warned = false;
         for (const char* scene : {"Splash", "Menu", "InGame"}) {
             SCOPED_TRACE(describe(h) + " in " + scene);
+            gameproc::Folder folder("hostile");
+            // The save is a real file: the value goes in through the store of one run, and the
+            // game plays on it in the next.
             Options o;
+            o.dataDir = folder / "data";
+            {
+                GameSetup writer(o, /*headless=*/true);
+                writer.engine().store().set(h.key, h.value);
+            }
             GameSetup game(o, /*headless=*/true);
             Engine& e = game.engine();
-            e.store().set(h.key, h.value);
+            ASSERT_TRUE(e.store().has(h.key)) << "the value did not reach the file";
             Log::clear();
             ASSERT_TRUE(game.start(scene));
             steps(e, 1);
-            playAFewSeconds(e);
-            EXPECT_FALSE(e.sceneName().empty());
+            if (std::string(scene) == "Splash") {
+                steps(e, 60 * 4);
+                EXPECT_EQ(e.sceneName(), "Menu") << "the splash did not lead to the menu";
+            } else if (std::string(scene) == "Menu") {
+                steps(e, 60);
+                ASSERT_TRUE(tap(e, "menuPageHandler.guestClick"));
+                steps(e, 120);
+                EXPECT_EQ(e.sceneName(), "InGame") << "play did not open the game";
+            } else {
+                playThrows(e);
+            }
             for (auto& l : Log::take())
                 if (l.level != LogLevel::Info && l.text.find(h.key) != std::string::npos) warned = true;
             if (e.sceneName() == "InGame") {
                 ASSERT_NE(spinCheck::Instance, nullptr);
-                int shown = 0;
+                int shownSpinners = 0;
                 for (auto& f : spinCheck::Instance->fidgets)
-                    if (f && f->activeInHierarchy()) ++shown;
-                EXPECT_EQ(shown, 1);
+                    if (f && f->activeInHierarchy()) ++shownSpinners;
+                EXPECT_EQ(shownSpinners, 1);
             }
             Log::clear();
         }

@@ -21,6 +21,8 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <chrono>
+#include <thread>
 
 #include "platform/Log.h"
 #include "platform/Store.h"
@@ -482,6 +484,99 @@ TEST(DefaultDataDir, FollowsXdgThenHome) {
     }
     put("XDG_DATA_HOME", xdg ? xdg->c_str() : nullptr);
     put("HOME", home ? home->c_str() : nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A purchase-like pair of values in one transaction: when the disk is full, neither reaches the
+// file, both wait in memory and read back, and the next save that works takes both along.
+TEST_F(SqliteStoreTest, ATransactionIsSavedWholeOrNotAtAll) {
+    const std::string dir = tmp / "data";
+    { openProgressStore(dir)->set("STORECOINS", std::int32_t{1000}); }
+    std::string report = reportFromChild([&]() -> std::string {
+        auto store = openProgressStore(dir);
+        std::string out;
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit full{0, saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+        store->transaction([&] {
+            store->set("STORECOINS", std::int32_t{600});
+            store->set("s3", std::string("true"));
+        });
+        if (store->saved("STORECOINS") || store->saved("s3")) out += " reported as saved;";
+        if (describe(store->get("STORECOINS")) != describe(StoreValue{std::int32_t{600}})) out += " coins not kept;";
+        if (describe(store->get("s3")) != describe(StoreValue{std::string("true")})) out += " spinner not kept;";
+        if (store->problem().empty()) out += " no problem reported;";
+        // Nothing of it in the file.
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open_v2((dir + "/progress.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE key = 's3' OR (key = 'STORECOINS' AND value = 600)", -1, &st, nullptr);
+            if (sqlite3_step(st) != SQLITE_ROW || sqlite3_column_int(st, 0) != 0) out += " part of it is in the file;";
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        store->close();  // the quit tries what waits once more
+        return out;
+    });
+    EXPECT_EQ(report, "");
+    auto store = openProgressStore(dir);
+    EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{600}}));
+    EXPECT_EQ(describe(store->get("s3")), describe(StoreValue{std::string("true")}));
+}
+
+// Another program holding the write lock (a backup tool): the save does not wait for it, the
+// value waits in memory, and a later save after the lock is gone takes it to the file.
+TEST_F(SqliteStoreTest, ABusyFileDoesNotHoldTheSaveAndTheValueFollowsLater) {
+    const std::string dir = tmp / "data";
+    auto store = openProgressStore(dir);
+    store->set("STORECOINS", std::int32_t{1});
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Log::clear();
+    store->set("STORECOINS", std::int32_t{2});
+    EXPECT_FALSE(store->saved("STORECOINS"));
+    EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{2}}));
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});  // busy is not a failure to tell the player
+    EXPECT_TRUE(store->problem().empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The next save once the file is free again (saves right after a busy one wait a moment
+    // in memory, so a busy file is not asked at every save).
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    store->set("BestSpins", std::int32_t{5});
+    EXPECT_TRUE(store->saved("STORECOINS"));
+    EXPECT_TRUE(store->saved("BestSpins"));
+    store.reset();
+    auto reopened = openProgressStore(dir);
+    EXPECT_EQ(describe(reopened->get("STORECOINS")), describe(StoreValue{std::int32_t{2}}));
+}
+
+// After the quit, progress.db alone holds everything: a copy of that one file is the backup.
+// After a kill, progress.db with progress.db-wal is.
+TEST_F(SqliteStoreTest, AfterCloseTheFileAloneHoldsEverything) {
+    const std::string dir = tmp / "data";
+    auto store = openProgressStore(dir);
+    for (int i = 0; i < 50; ++i) store->set("k" + std::to_string(i), std::int32_t{i});
+    store->set("STORECOINS", std::int32_t{1089000});
+    EXPECT_TRUE(fs::exists(dir + "/progress.db-wal"));
+    store->close();
+    EXPECT_FALSE(fs::exists(dir + "/progress.db-wal") && fs::file_size(dir + "/progress.db-wal") > 0);
+    fs::create_directories(tmp / "backup");
+    fs::copy_file(dir + "/progress.db", tmp / "backup/progress.db");
+    auto copy = openProgressStore(tmp / "backup");
+    EXPECT_EQ(describe(copy->get("STORECOINS")), describe(StoreValue{std::int32_t{1089000}}));
+    EXPECT_EQ(describe(copy->get("k49")), describe(StoreValue{std::int32_t{49}}));
+    // A value set after the quit is kept in memory only, with a warning.
+    store->set("late", std::int32_t{1});
+    EXPECT_FALSE(store->saved("late"));
 }
 
 }  // namespace
