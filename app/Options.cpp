@@ -12,7 +12,8 @@ const char* usageText() {
            "  --data-dir DIR     where progress is saved (default $XDG_DATA_HOME/twirl,\n"
            "                     else ~/.local/share/twirl)\n"
            "  --fullscreen       start in fullscreen (F11 toggles)\n"
-           "  --window WxH       window size in pixels (default 450x800)\n"
+           "  --window WxH       window size in pixels (default 450x800; shrunk to fit\n"
+           "                     the display)\n"
            "  --renderer NAME    auto, software or gles2 (default auto)\n"
            "  --supersample N    draw N x N pixels per screen pixel for smooth edges, 1 to 4\n"
            "                     (default 2 on a GPU, 1 when drawing on the CPU)\n"
@@ -23,8 +24,11 @@ const char* usageText() {
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
            "  --verbose          the game's log on stderr too (it always goes to twirl.log\n"
            "                     in the data folder)\n"
+           "  --version          the version of Twirl\n"
            "  --help             this text\n";
 }
+
+const char* versionText() { return "twirl " TWIRL_VERSION "\n"; }
 
 namespace {
 // Decimal digits only (no sign, no spaces, nothing after), within 64 bits.
@@ -53,6 +57,8 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--script" || a == "--timedemo") {
             if (!o.script.empty()) {
                 error = "give one of --script and --timedemo, once";

@@ -17,8 +17,10 @@ struct Options {
     std::optional<int> reportWrites;  // --report-writes FD (tests): store writes on an open descriptor
     int firstFrameFd = -1;     // --first-frame-fd FD (benchmarks): a byte once the first frame is drawn
     bool help = false;
+    bool version = false;  // --version
 };
 
 // Parses argv; on a bad argument returns nothing and fills `error`.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usageText();
+const char* versionText();  // "twirl 1.0.0\n"

@@ -150,6 +150,7 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         so.windowWidth = options.windowWidth;
         so.windowHeight = options.windowHeight;
         so.supersample = options.supersample;
+        so.icon = assets::texture("spinner0");  // the first spinner
         so.screenshotDir = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) + "/screenshots";
         so.renderer = options.renderer == "software" ? SdlOptions::Renderer::Software
                       : options.renderer == "gles2"  ? SdlOptions::Renderer::OpenGLES2

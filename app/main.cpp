@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::fputs(versionText(), stdout);
+        return 0;
+    }
     catchQuitSignals();  // before SDL starts, which leaves handlers that are already set alone
     // Overlaps asset generation with start-up and the first scene's build (not in a timedemo,
     // whose processor time per frame would count it).

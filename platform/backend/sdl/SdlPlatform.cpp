@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#if TWIRL_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -85,6 +90,29 @@ bool drawsCorrectly(SDL_Renderer* renderer) {
     return ok && px[0] > 200 && px[2] < 50;
 }
 
+// A window larger than the display's usable area opens shrunk to fit it, as a 9:16 portrait.
+void fitDisplay(int& width, int& height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (width <= usable.w && height <= usable.h) return;
+    const int asked = width, askedHeight = height;
+    height = std::min(usable.h, usable.w * 16 / 9);
+    width = height * 9 / 16;
+    Log::info("the window of " + std::to_string(asked) + "x" + std::to_string(askedHeight) +
+              " does not fit the display (" + std::to_string(usable.w) + "x" +
+              std::to_string(usable.h) + "); it opens at " + std::to_string(width) + "x" +
+              std::to_string(height));
+}
+
+void setIcon(SDL_Window* window, const Image& icon) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+        SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
+
 }  // namespace
 
 struct SdlPlatform::Impl final : WindowBackend {
@@ -143,7 +171,12 @@ struct SdlPlatform::Impl final : WindowBackend {
     }
     bool handleKey(Key key);
     void toggleFullscreen();
+    bool fullscreen() const;
+    bool hasWindowManager() const;
     void saveScreenshot();
+
+    bool ownFullscreen = false;  // the window covers the display by itself (no window manager)
+    SDL_Rect windowedRect{};     // where it was before
 };
 
 namespace {
@@ -258,10 +291,63 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
     }
 }
 
+// Fullscreen is the window manager's business: SDL asks it for a fullscreen window. On an X
+// display without a window manager nobody answers, and SDL would go on drawing for a screen-sized
+// window that is still small (the picture shrinks to a strip); there the window itself is moved
+// over the whole display instead, and put back where it was on the way out.
 void SdlPlatform::Impl::toggleFullscreen() {
+    if (ownFullscreen) {
+        ownFullscreen = false;
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowSize(window, windowedRect.w, windowedRect.h);
+        SDL_SetWindowPosition(window, windowedRect.x, windowedRect.y);
+        return;
+    }
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    if (!full && !hasWindowManager()) {
+        SDL_Rect display{};
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0) {
+            Log::warning("cannot switch fullscreen (SDL: " + sdlError() + ")");
+            return;
+        }
+        SDL_GetWindowPosition(window, &windowedRect.x, &windowedRect.y);
+        SDL_GetWindowSize(window, &windowedRect.w, &windowedRect.h);
+        ownFullscreen = true;
+        SDL_SetWindowBordered(window, SDL_FALSE);
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+        return;
+    }
     if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
         Log::warning("cannot switch fullscreen (SDL: " + sdlError() + ")");
+}
+
+bool SdlPlatform::Impl::fullscreen() const {
+    return ownFullscreen || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Whether a window manager looks after the window: on X11 one that follows the desktop
+// conventions (EWMH) names itself on the root window; elsewhere there always is one.
+bool SdlPlatform::Impl::hasWindowManager() const {
+#if TWIRL_HAVE_X11
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = wm.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                      XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool found = rc == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+#else
+    return true;
+#endif
 }
 
 void SdlPlatform::Impl::saveScreenshot() {
@@ -352,11 +438,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
             drivers = {"opengles2", "", "software"};
             break;
     }
-    const int width = options.offscreen ? kLogicalWidth : std::max(90, options.windowWidth);
-    const int height = options.offscreen ? kLogicalHeight : std::max(160, options.windowHeight);
+    int width = options.offscreen ? kLogicalWidth : std::max(90, options.windowWidth);
+    int height = options.offscreen ? kLogicalHeight : std::max(160, options.windowHeight);
+    if (!options.offscreen) fitDisplay(width, height);
     Uint32 windowFlags =
         options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen && !options.offscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // Offscreen runs as fast as it can; the window follows the display.
     const Uint32 vsync = options.offscreen ? 0 : SDL_RENDERER_PRESENTVSYNC;
 
@@ -429,6 +515,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     impl->rendererName = info.name ? info.name : "";
     SDL_RenderSetLogicalSize(impl->sdlRenderer, kLogicalWidth, kLogicalHeight);
     SDL_SetWindowMinimumSize(impl->window, 90, 160);
+    if (options.icon) setIcon(impl->window, *options.icon);
+    // Fullscreen once the window is there, the way F11 does it (with or without a window manager).
+    if (options.fullscreen && !options.offscreen) impl->toggleFullscreen();
 
     if (TTF_Init() == 0)
         impl->ttfUp = true;
@@ -599,9 +688,7 @@ void pushQuit() {
     SDL_PushEvent(&e);
 }
 
-bool fullscreen(SdlPlatform& platform) {
-    return (SDL_GetWindowFlags(platform.impl().window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool fullscreen(SdlPlatform& platform) { return platform.impl().fullscreen(); }
 
 bool readFrame(SdlPlatform& platform, Image& out) {
     std::string why;

@@ -21,6 +21,7 @@ struct SdlOptions {
     // 720 x 1280). 0 picks: 2 on a GL renderer, 1 on the software one (which would be over its
     // time budget otherwise).
     float supersample = 0;
+    ImagePtr icon;  // the window's icon (null: the system's)
 };
 
 class SdlPlatform {
