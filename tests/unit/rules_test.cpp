@@ -369,4 +369,49 @@ TEST(Image, FillAmountIsHeldWithinZeroAndOne) {
     }
 }
 
+// A round picture turned in the screen's plane is drawn unturned, the same size in the same
+// place; tilted out of that plane (3D mode) it keeps its true shape.
+TEST(Image, ARoundPictureIsDrawnUnturnedOnlyWhenTurnedInTheScreenPlane) {
+    struct Case {
+        Vec3 euler;
+        bool round;
+        bool axisAligned;
+    } cases[] = {
+        {{0, 0, 37}, true, true},
+        {{0, 0, 37}, false, false},
+        {{0, 0, 90}, true, true},
+        {{40, 0, 37}, true, false},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        GameObject* o = GameObject::create("glow");
+        o->transform().setLocalPosition({100, -50, 0});
+        o->transform().setEulerAngles(c.euler);
+        auto& img = o->addComponent<UIImage>();
+        img.size = {200, 100};
+        img.round = c.round;
+        DrawList list;
+        engine.buildDrawList(list);
+        ASSERT_EQ(list.commands.size(), 1u);
+        const auto& v = list.commands[0].vertices;
+        ASSERT_EQ(v.size(), 6u);
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        bool aligned = true;
+        for (const DrawVertex& p : v) {
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+        }
+        for (const DrawVertex& p : v)
+            aligned = aligned && (std::abs(p.x - x0) < 1e-3f || std::abs(p.x - x1) < 1e-3f) &&
+                      (std::abs(p.y - y0) < 1e-3f || std::abs(p.y - y1) < 1e-3f);
+        EXPECT_EQ(aligned, c.axisAligned) << c.euler.x << " " << c.euler.z << " " << c.round;
+        if (c.euler.x != 0) continue;  // in perspective
+        EXPECT_NEAR((x0 + x1) / 2, 360 + 100, 1e-2f);  // the centre stays
+        EXPECT_NEAR((y0 + y1) / 2, 640 + 50, 1e-2f);
+        if (c.axisAligned && c.euler.z == 37) {
+            EXPECT_NEAR(x1 - x0, 200, 1e-2f);  // its own size, not its turned bounding box
+            EXPECT_NEAR(y1 - y0, 100, 1e-2f);
+        }
+    }
+}
+
 }  // namespace

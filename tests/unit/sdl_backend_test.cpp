@@ -303,6 +303,79 @@ TEST_P(SdlRender, ScreenshotIsThePngOfTheLastFrame) {
     fs::remove_all(dir);
 }
 
+// Frames whose start stays the same are drawn from a copy of that start: they must come out
+// exactly as when everything is drawn afresh.
+TEST_P(SdlRender, AFrameFromTheCopyOfItsUnchangedStartIsTheSameAsOneDrawnAfresh) {
+    auto frameWithTail = [](float tailX) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.2f, 0.3f);
+        quad(list, 50, 50, 650, 650, Color(0.3f, 0.5f, 1, 0.6f), BlendMode::Additive, checker());
+        quad(list, 200, 300, 500, 900, Color(1, 0.5f, 0, 0.5f));
+        quad(list, 100, 600, 300, 800, Color::white(), BlendMode::Alpha, checker());
+        quad(list, tailX, 400, tailX + 150, 700, Color(0, 1, 0, 0.7f), BlendMode::Additive);
+        return list;
+    };
+    auto pixels = [&](const DrawList& list) {
+        Image frame = frameOf(list);
+        return frame.rgba;
+    };
+    DrawList other;
+    quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+    // Afresh: after a frame that has nothing in common with it.
+    pixels(other);
+    const auto fresh = pixels(frameWithTail(420));
+    // From the copy: the same start for a few frames, the end moving.
+    pixels(frameWithTail(100));
+    pixels(frameWithTail(140));
+    pixels(frameWithTail(180));
+    EXPECT_EQ(pixels(frameWithTail(420)), fresh);
+    // A changed start is drawn again, not taken from the copy.
+    DrawList changed = frameWithTail(420);
+    changed.commands[1].vertices[0].color.g = 0;
+    for (DrawVertex& v : changed.commands[1].vertices) v.color = Color(0, 0, 1, 0.5f);
+    const Image frame = frameOf(changed);
+    EXPECT_TRUE(near(frame, 350, 850, {13, 26, 166}, 4));  // blue over the clear colour
+}
+
+// Under the last opaque picture that fills the screen nothing needs drawing; anything that
+// lets some of it through must not hide what is under it.
+TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {
+    auto opaque = std::make_shared<Image>("opaque", 2, 2);
+    opaque->rgba = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    auto holed = std::make_shared<Image>("holed", 2, 2);
+    holed->rgba = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 0};
+    struct Case {
+        const char* what;
+        ImagePtr picture;
+        float alpha;
+        float right;  // the picture's right edge
+        bool seesRed;  // the red square under it shows at (100, 100)
+    } cases[] = {
+        {"opaque, whole screen", opaque, 1, 720, false},
+        {"half transparent", opaque, 0.5f, 720, true},
+        {"a texel transparent", holed, 1, 720, false},  // hides the top left, where red is
+        {"short of the right edge", opaque, 1, 700, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        quad(list, 50, 50, 150, 150, Color(1, 0, 0));
+        quad(list, 600, 1100, 700, 1200, Color(1, 0, 0));  // under the transparent texel
+        quad(list, 0, 0, c.right, 1280, Color(1, 1, 1, c.alpha), BlendMode::Alpha, c.picture);
+        quad(list, 300, 300, 400, 400, Color(0, 1, 0));
+        const Image frame = frameOf(list, 2);
+        const Rgb red = at(frame, 100, 100);
+        EXPECT_EQ(red.r > 100, c.seesRed);
+        EXPECT_TRUE(near(frame, 350, 350, {0, 255, 0}));
+        if (c.picture == holed) {
+            EXPECT_GT(at(frame, 690, 1190).r, 100);  // red through the transparent texel
+        }
+        if (c.right < 720) {
+            EXPECT_TRUE(near(frame, 710, 600, {0, 0, 0}));  // the clear colour beside it
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
                          ::testing::Values(Renderer::Software, Renderer::OpenGLES2),
                          [](const auto& info) {
