@@ -241,7 +241,10 @@ void Engine::destroy(GameObject* o) {
     // A hook below may destroy this object again, or its parent: each object dies once.
     if (!o || o->dying_) return;
     o->dying_ = true;
-    if (o->activeInHierarchy()) deactivate(*o);
+    // Whatever is shown hears onHidden first. Not only when the object is active: a hook of a
+    // hide in progress may destroy what that hide has not reached yet (for an object hidden
+    // all along this does nothing).
+    deactivate(*o);
     markDestroyed(*o);
     std::unique_ptr<GameObject> owned = o->parent_ ? o->parent_->detach(o) : takeRoot(o);
     if (owned) graveyard_.push_back(std::move(owned));

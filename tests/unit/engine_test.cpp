@@ -233,7 +233,11 @@ TEST_F(EngineTest, HooksMayDestroyOrReparentObjectsOfTheTreeBeingWalked) {
                 bool destroyed = std::find(gone.begin(), gone.end(), n) != gone.end();
                 EXPECT_EQ(count(n + ".destroyed"), destroyed ? 1 : 0) << n;
                 EXPECT_EQ(bool(refs[n]), !destroyed) << n;
-                if (destroyed) continue;
+                // What was shown heard that it was hidden before it went.
+                if (destroyed) {
+                    EXPECT_EQ(count(n + ".shown"), count(n + ".hidden")) << n;
+                    continue;
+                }
                 EXPECT_EQ(count(n + ".load"), 1) << n;
                 EXPECT_GE(count(n + ".frame"), 2) << n;
                 if (hook == Hook::Hidden && n != "root") {
