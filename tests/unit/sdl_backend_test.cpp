@@ -1,7 +1,10 @@
 // The desktop backend, run offscreen: what it draws (read back from the frame), its window input,
 // screenshots, and OpenAL voices written to a WAV file by OpenAL Soft's file writer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -655,6 +658,88 @@ TEST(SdlWindow, KeysQuitAndScreenshotsAndTheClockRuns) {
     EXPECT_GE(t1 - t0, 0.025);
     EXPECT_LT(t1 - t0, 1.0);
     fs::remove_all(dir.parent_path());
+}
+
+// ---- the window on an X display without a window manager -------------------------------------
+// Xvfb with nothing else: SDL asks in vain for fullscreen there, so the window must cover the
+// display by itself. Each check runs in a child process with DISPLAY set to its own server.
+
+pid_t startXvfb(int& display) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    display = number.empty() ? -1 : std::atoi(number.c_str());
+    return pid;
+}
+
+void noWindowManagerChild(int display, bool startFullscreen, int width, int height, int wantX,
+                          int wantY, int wantW, int wantH) {
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    SdlOptions options;
+    options.renderer = Renderer::Software;
+    options.fullscreen = startFullscreen;
+    options.windowWidth = width;
+    options.windowHeight = height;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    check(platform != nullptr, "a window on Xvfb: " + error);
+    if (!platform) std::exit(1);
+    auto settle = [&] {
+        for (int i = 0; i < 10; ++i) {
+            pollAll(*platform);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    settle();
+    int x = -1, y = -1, w = 0, h = 0;
+    check(sdltest::xGeometry(*platform, x, y, w, h), "the window is on X11");
+    check(x == wantX && y == wantY && w == wantW && h == wantH,
+          "window at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
+              "x" + std::to_string(h));
+    check(sdltest::fullscreen(*platform) == startFullscreen, "fullscreen as asked");
+    // F11 switches, and switches back to the same place.
+    sdltest::pushKey(*platform, sdltest::Key::F11);
+    settle();
+    sdltest::pushKey(*platform, sdltest::Key::F11);
+    settle();
+    int x2 = -1, y2 = -1, w2 = 0, h2 = 0;
+    sdltest::xGeometry(*platform, x2, y2, w2, h2);
+    check(x2 == x && y2 == y && w2 == w && h2 == h,
+          "after F11 twice: " + std::to_string(x2) + "," + std::to_string(y2) + " " +
+              std::to_string(w2) + "x" + std::to_string(h2));
+    std::exit(failures ? 1 : 0);
+}
+
+TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
+    int display = -1;
+    const pid_t server = startXvfb(display);
+    if (server < 0 || display < 0) {
+        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
+    }
+    // Fullscreen: the whole 1280 x 720 display.
+    EXPECT_EXIT(noWindowManagerChild(display, true, 450, 800, 0, 0, 1280, 720),
+                ::testing::ExitedWithCode(0), "");
+    // 2000 x 3000 does not fit 720 rows: 405 x 720 (9:16), centred.
+    EXPECT_EXIT(noWindowManagerChild(display, false, 2000, 3000, 437, 0, 405, 720),
+                ::testing::ExitedWithCode(0), "");
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 
 // ---- sharing -----------------------------------------------------------------------------------

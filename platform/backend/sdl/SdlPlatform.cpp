@@ -710,6 +710,28 @@ bool loadPng(const std::string& path, Image& out) {
     return true;
 }
 
+bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height) {
+#if TWIRL_HAVE_X11
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    SDL_Window* window = platform.impl().window;
+    if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    Display* d = wm.info.x11.display;
+    XSync(d, False);
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, wm.info.x11.window, &a)) return false;
+    Window child = 0;
+    if (!XTranslateCoordinates(d, wm.info.x11.window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return false;
+    width = a.width;
+    height = a.height;
+    return true;
+#else
+    (void)platform, (void)x, (void)y, (void)width, (void)height;
+    return false;
+#endif
+}
+
 std::string clipboardText() {
     if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return "";
     char* text = SDL_GetClipboardText();

@@ -20,6 +20,9 @@ bool fullscreen(SdlPlatform& platform);
 bool readFrame(SdlPlatform& platform, Image& out);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
+// Where the X server has the window (x, y, width, height on the display), as opposed to what
+// SDL believes; false when the window is not on X11.
+bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
 // What SDL's clipboard holds (empty when nothing or no video).
 std::string clipboardText();
 }  // namespace sdltest
