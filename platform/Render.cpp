@@ -48,11 +48,15 @@ void unturn(DrawVertex& a, DrawVertex& b, DrawVertex& d, DrawVertex& e) {
     if (std::abs(glm::dot(top, side)) > 1e-3f * w * h ||
         glm::length(diagonal - top - side) > 1e-3f * (w + h))
         return;
-    const float cx = (a.x + e.x) / 2, cy = (a.y + e.y) / 2;
-    a.x = d.x = cx - w / 2;
-    b.x = e.x = cx + w / 2;
-    a.y = b.y = cy - h / 2;
-    d.y = e.y = cy + h / 2;
+    // On a grid of 1/64 pixel: a picture that only turns then draws the very same rectangle
+    // frame after frame (which the renderer can keep), not one that wobbles in the last bits.
+    auto grid = [](float v) { return std::round(v * 64) / 64; };
+    const float cx = grid((a.x + e.x) / 2), cy = grid((a.y + e.y) / 2);
+    const float hw = grid(w / 2), hh = grid(h / 2);
+    a.x = d.x = cx - hw;
+    b.x = e.x = cx + hw;
+    a.y = b.y = cy - hh;
+    d.y = e.y = cy + hh;
 }
 }  // namespace
 

@@ -337,6 +337,28 @@ TEST_P(SdlRender, AFrameFromTheCopyOfItsUnchangedStartIsTheSameAsOneDrawnAfresh)
     EXPECT_TRUE(near(frame, 350, 850, {13, 26, 166}, 4));  // blue over the clear colour
 }
 
+// A mesh whose triangles are partly see-through (a fading outline) keeps its order: what comes
+// later covers what came before, blended or not.
+TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {
+    DrawList list;
+    DrawCommand mesh;
+    auto square = [&](float x0, float y0, float x1, float y1, Color c) {
+        const DrawVertex a{x0, y0, 0, 0, c}, b{x1, y0, 0, 0, c}, d{x1, y1, 0, 0, c}, e{x0, y1, 0, 0, c};
+        for (const DrawVertex& v : {a, b, d, a, d, e}) mesh.vertices.push_back(v);
+    };
+    square(100, 100, 400, 400, Color(1, 0, 0));        // red
+    square(250, 250, 550, 550, Color(0, 0, 1, 0.5f));  // half blue over it
+    square(350, 350, 650, 650, Color(0, 1, 0));        // green over both
+    square(500, 500, 600, 600, Color(1, 1, 1, 0.5f));  // half white over the green
+    list.commands.push_back(mesh);
+    const Image frame = frameOf(list, 2);
+    EXPECT_TRUE(near(frame, 150, 150, {255, 0, 0}));
+    EXPECT_TRUE(near(frame, 300, 300, {128, 0, 128}, 4));
+    EXPECT_TRUE(near(frame, 450, 300, {0, 0, 128}, 4));
+    EXPECT_TRUE(near(frame, 375, 375, {0, 255, 0}));
+    EXPECT_TRUE(near(frame, 550, 550, {128, 255, 128}, 4));
+}
+
 // Under the last opaque picture that fills the screen nothing needs drawing; anything that
 // lets some of it through must not hide what is under it.
 TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {

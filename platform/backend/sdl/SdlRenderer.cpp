@@ -257,24 +257,41 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
     // through a scratch surface per triangle, which made a spinner cost tens of milliseconds.
     const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : toSdl(command.blend);
     if (software_ && count == 6 && drawQuad(command, entry, mode)) return;
-    if (texture)
-        SDL_SetTextureBlendMode(texture, mode);
-    else
-        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    // On the software renderer a mesh with a fading outline is drawn in runs, in its order:
+    // its opaque triangles unblended, only the band's blended.
+    const bool runs = software_ && !opaque && command.blend == BlendMode::Alpha &&
+                      (!entry || entry->opaque);
+    auto triangleOpaque = [&](std::size_t i) {
+        const DrawVertex* v = &command.vertices[i];
+        return v[0].color.a >= 1 && v[1].color.a >= 1 && v[2].color.a >= 1;
+    };
+    auto flush = [&](SDL_BlendMode m) {
+        if (scratch_.empty()) return;
+        if (texture)
+            SDL_SetTextureBlendMode(texture, m);
+        else
+            SDL_SetRenderDrawBlendMode(renderer_, m);
+        SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
+        scratch_.clear();
+    };
     scratch_.clear();
+    bool runOpaque = runs && triangleOpaque(0);
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
         if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
             !sane(v[2].y))
             continue;
+        if (runs && triangleOpaque(i) != runOpaque) {
+            flush(runOpaque ? SDL_BLENDMODE_NONE : mode);
+            runOpaque = !runOpaque;
+        }
         for (int k = 0; k < 3; ++k)
             scratch_.push_back(
                 {{v[k].x * scaleX_, v[k].y * scaleY_},
                  toSdl(v[k].color),
                  {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
     }
-    if (!scratch_.empty())
-        SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
+    flush(runs && runOpaque ? SDL_BLENDMODE_NONE : mode);
 }
 
 namespace {
