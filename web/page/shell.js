@@ -212,7 +212,10 @@
   // ---- Offline after the first visit --------------------------------------------------------
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     const hadWorker = !!navigator.serviceWorker.controller;
-    navigator.serviceWorker.register("sw.js").catch((e) => console.warn("twirl: no offline copy: " + e));
+    // Looks for a new build's worker at every start, once the page has settled.
+    navigator.serviceWorker.register("sw.js")
+      .then((r) => { if (hadWorker) setTimeout(() => r.update().catch(() => {}), 1000); })
+      .catch((e) => console.warn("twirl: no offline copy: " + e));
     // A new build took over: while the splash still shows, start again on it.
     navigator.serviceWorker.addEventListener("controllerchange", () => {
       if (hadWorker && script === null && performance.now() - started < 8000) location.reload();

@@ -114,7 +114,23 @@ try {
   await page.goto(origin + "/index.html");
   await started();
   const firstFrameMs = (await frames()).first;
-  await page.waitForTimeout(3600);  // the splash gives way to the menu after 3 s
+  // The canvas has the screen's device pixels, and follows a turn of the phone.
+  const canvasSize = () => page.evaluate(() => {
+    const c = document.getElementById("canvas");
+    return [c.width, c.height, Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)];
+  });
+  const sharp = async (when) => {
+    const [w, h, dw, dh] = await canvasSize();
+    if (w !== dw || h !== dh) fail(`${when}: the canvas is ${w} x ${h}, the screen ${dw} x ${dh} device pixels`);
+  };
+  await sharp("portrait");
+  await page.setViewportSize({ width: viewport.height, height: viewport.width });
+  await page.waitForTimeout(300);
+  await sharp("landscape");
+  await page.setViewportSize(viewport);
+  await page.waitForTimeout(300);
+  await sharp("portrait again");
+  await page.waitForTimeout(3000);  // the splash gives way to the menu after 3 s
   if (process.env.TWIRL_SCREENSHOT) await page.screenshot({ path: process.env.TWIRL_SCREENSHOT });
   await mark("play");
   await tap(360, 510);  // PLAY
