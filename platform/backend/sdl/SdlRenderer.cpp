@@ -501,10 +501,16 @@ void SdlRenderer::dropScaled(SDL_Texture* source) {
 }
 
 SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h) {
-    // Only a size asked for in consecutive frames is worth a copy: a quad being tweened
-    // changes size every frame and is scaled on the fly.
+    // Only a size asked for in three frames running is worth a copy: a quad being tweened
+    // changes size every frame and is scaled on the fly, and what stands still at the start of
+    // the frame is drawn twice and then kept with the frame's unchanged start (a copy of the
+    // shop's full-screen layers would only take memory).
     auto& entry = scaled_[{id, w, h}];
-    const bool steady = entry.lastFrame + 1 >= frame_ && entry.lastFrame != 0;
+    if (entry.lastFrame + 1 == frame_)
+        ++entry.streak;
+    else if (entry.lastFrame != frame_)
+        entry.streak = 1;
+    const bool steady = entry.streak >= 3;
     entry.lastFrame = frame_;
     if (entry.texture && entry.source == source) return entry.texture;
     if (entry.texture) SDL_DestroyTexture(entry.texture);

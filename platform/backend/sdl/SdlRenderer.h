@@ -104,6 +104,7 @@ class SdlRenderer final : public RenderBackend {
         SDL_Texture* texture = nullptr;
         SDL_Texture* source = nullptr;
         std::uint64_t lastFrame = 0;
+        int streak = 0;  // frames running it was asked for
     };
     std::map<std::tuple<std::uint64_t, int, int>, Scaled> scaled_;
 };
