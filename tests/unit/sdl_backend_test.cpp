@@ -769,6 +769,7 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
 }
 
 TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
+    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
     int display = -1;
     const pid_t server = startXvfb(display);
     if (server < 0 || display < 0) {

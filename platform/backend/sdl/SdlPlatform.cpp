@@ -732,6 +732,14 @@ bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height) {
 #endif
 }
 
+bool builtWithX11() {
+#if TWIRL_HAVE_X11
+    return true;
+#else
+    return false;
+#endif
+}
+
 std::string clipboardText() {
     if (!SDL_WasInit(SDL_INIT_VIDEO) || !SDL_HasClipboardText()) return "";
     char* text = SDL_GetClipboardText();

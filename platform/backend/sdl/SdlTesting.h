@@ -23,6 +23,7 @@ bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what
 // SDL believes; false when the window is not on X11.
 bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
+bool builtWithX11();  // whether the backend can look at X11 at all
 // What SDL's clipboard holds (empty when nothing or no video).
 std::string clipboardText();
 }  // namespace sdltest
