@@ -80,8 +80,13 @@ private:
 }  // namespace
 
 namespace {
-// "Progress cannot be saved: why. What it means." as a headline and its detail.
+// "Progress cannot be saved: why. What it means." as a headline and its detail; an empty text
+// takes the notice away.
 void showStoreProblem(const std::string& problem) {
+    if (problem.empty()) {  // saving works again
+        if (Banner* b = Banner::current()) b->hideBanner();
+        return;
+    }
     std::size_t colon = problem.find(": ");
     std::string head = colon == std::string::npos ? problem : problem.substr(0, colon);
     std::string detail = colon == std::string::npos ? "" : problem.substr(colon + 2);

@@ -27,8 +27,18 @@ void StoreBackend::reportProblem(const std::string& text) {
 }
 
 void StoreBackend::passOnProblem(const std::string& text) {
-    if (!problem_.empty() || text.empty()) return;
+    if (text.empty()) {
+        problemSolved();
+        return;
+    }
+    if (!problem_.empty()) return;
     problem_ = text;
+    if (onProblem_) onProblem_(problem_);
+}
+
+void StoreBackend::problemSolved() {
+    if (problem_.empty()) return;
+    problem_.clear();
     if (onProblem_) onProblem_(problem_);
 }
 

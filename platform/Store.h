@@ -32,7 +32,8 @@ public:
 
     // Why progress is not being saved, in one sentence for the player; empty while it is.
     const std::string& problem() const { return problem_; }
-    // fn hears of the first problem (at once, if there is one already).
+    // fn hears of the first problem (at once, if there is one already), and of its end with an
+    // empty text when saving works again.
     void onProblem(std::function<void(const std::string&)> fn);
     // fn runs after every commit that reached lasting storage (a host that mirrors the file
     // elsewhere copies it then).
@@ -41,6 +42,8 @@ public:
 protected:
     void reportProblem(const std::string& text);  // the first one stays; also on the terminal
     void passOnProblem(const std::string& text);  // the same, for a store that wraps another
+                                                  // (empty: the problem is over)
+    void problemSolved();  // saving works again
     void committed() {
         if (onCommit_) onCommit_();
     }

@@ -154,6 +154,7 @@ TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
     fs::create_directories(base);
 
     double runSeconds = 0;
+    long runLines = 0;
     int killedMidRun = 0, killedAtQuit = 0, ended = 0, inGroup = 0;
     std::size_t checkedWrites = 0;
     for (int round = 0; round < 60; ++round) {
@@ -175,7 +176,8 @@ TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
             Report whole = parse(child.report);
             ASSERT_TRUE(whole.closed);
             EXPECT_EQ(whole.done["s4"], "string true") << "not every purchase happened";
-            EXPECT_GT(std::count(child.report.begin(), child.report.end(), '\n'), 2000);
+            runLines = std::count(child.report.begin(), child.report.end(), '\n');
+            EXPECT_GT(runLines, 2000);
         } else {
             if (round % 5 == 2) {
                 // Inside a purchase: the coins are charged and the spinner is not yet given.
@@ -186,10 +188,10 @@ TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
                 child.waitFor("quit\n");
                 std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1000)(rng)));
             } else {
-                // Anywhere from the start to a little past the end.
-                double at = std::uniform_real_distribution<double>(0, runSeconds * 1.05)(rng);
-                auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(at);
-                while (std::chrono::steady_clock::now() < until && child.pump(5)) {
+                // Anywhere from the start to the end: after a random share of the saves the whole
+                // run reports (so the spread does not depend on how busy the machine is).
+                long at = std::uniform_int_distribution<long>(0, runLines)(rng);
+                while (std::count(child.report.begin(), child.report.end(), '\n') < at && child.pump(5)) {
                 }
             }
             kill(child.pid, SIGKILL);

@@ -523,6 +523,7 @@ TEST_F(SqliteStoreTest, ATransactionIsSavedWholeOrNotAtAll) {
         }
         setrlimit(RLIMIT_FSIZE, &saved);
         store->close();  // the quit tries what waits once more
+        if (!store->problem().empty()) out += " the problem stays after a save that worked;";
         return out;
     });
     EXPECT_EQ(report, "");

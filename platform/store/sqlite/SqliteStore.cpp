@@ -609,6 +609,11 @@ void SqliteStore::end() {
         unsaved_.clear();
         inTransaction_.clear();
         busyReported_ = false;
+        if (failureReported_) {
+            failureReported_ = false;
+            Log::info("progress store " + path_ + " is saved again");
+            problemSolved();
+        }
         StoreBackend::committed();
         return;
     }
