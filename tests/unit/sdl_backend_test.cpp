@@ -359,6 +359,27 @@ TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {
     EXPECT_TRUE(near(frame, 550, 550, {128, 255, 128}, 4));
 }
 
+// An added glow is drawn only where it adds something; where it does, it lands in place.
+TEST_P(SdlRender, AnAddedGlowAddsWhereItShowsAndNothingElsewhere) {
+    auto halfLit = std::make_shared<Image>("half", 8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            std::uint8_t* p = halfLit->pixel(x, y);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = x >= 4 && y >= 2 ? 255 : 0;  // lit: the right half below the top quarter
+        }
+    DrawList list;
+    list.clearColor = Color(0.2f, 0.2f, 0.2f);
+    quad(list, 100, 100, 500, 500, Color(1, 0.5f, 0, 0.5f), BlendMode::Additive, halfLit);
+    const Image frame = frameOf(list, 4);  // the later frames draw from a scaled copy
+    const Rgb clear{51, 51, 51};
+    EXPECT_TRUE(near(frame, 150, 300, clear));
+    EXPECT_TRUE(near(frame, 450, 120, clear));
+    EXPECT_TRUE(near(frame, 450, 400, {51 + 128, 51 + 64, 51}, 4));
+    EXPECT_TRUE(near(frame, 420, 480, {51 + 128, 51 + 64, 51}, 4));
+    EXPECT_TRUE(near(frame, 600, 400, clear));
+}
+
 // Under the last opaque picture that fills the screen nothing needs drawing; anything that
 // lets some of it through must not hide what is under it.
 TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {

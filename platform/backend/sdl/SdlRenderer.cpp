@@ -479,7 +479,30 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
-    if (flip)
+    if (mode == SDL_BLENDMODE_ADD && whole && !flip && src.w == dst.w && src.h == dst.h) {
+        // An added glow adds nothing where its texels, faded by the alpha, round to zero (SDL
+        // works in whole 1/255 steps): its empty corners and rim are not drawn at all.
+        const std::vector<std::uint8_t>& tiles = glowTiles(*image, dst.w, dst.h);
+        const int across = (dst.w + kGlowTile - 1) / kGlowTile;
+        auto shows = [&](int tx, int ty) {
+            return int(tiles[std::size_t(ty * across + tx)]) * c.a >= 255;
+        };
+        for (int ty = 0; ty * kGlowTile < dst.h; ++ty)
+            for (int tx = 0; tx < across;) {  // one copy per run of tiles that show
+                if (!shows(tx, ty)) {
+                    ++tx;
+                    continue;
+                }
+                int end = tx + 1;
+                while (end < across && shows(end, ty)) ++end;
+                const int x = tx * kGlowTile, y = ty * kGlowTile;
+                const SDL_Rect s{x, y, std::min(end * kGlowTile, dst.w) - x,
+                                 std::min(kGlowTile, dst.h - y)};
+                const SDL_Rect d{dst.x + s.x, dst.y + s.y, s.w, s.h};
+                SDL_RenderCopy(renderer_, texture, &s, &d);
+                tx = end;
+            }
+    } else if (flip)
         SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     else
         SDL_RenderCopy(renderer_, texture, &src, &dst);
@@ -489,6 +512,28 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
 }
 
 // Copies made from a texture that goes away (its address may come back for another picture).
+const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
+    auto& tiles = glowTiles_[{image.id.value(), w, h}];
+    if (!tiles.empty()) return tiles;
+    // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
+    // more all round).
+    const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
+    tiles.assign(std::size_t(across) * down, 0);
+    const float sx = float(image.width) / float(w), sy = float(image.height) / float(h);
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across; ++tx) {
+            const int x0 = std::max(0, int(std::floor(float(tx * kGlowTile) * sx)) - 1);
+            const int x1 = std::min(image.width - 1, int(std::ceil(float((tx + 1) * kGlowTile) * sx)) + 1);
+            const int y0 = std::max(0, int(std::floor(float(ty * kGlowTile) * sy)) - 1);
+            const int y1 = std::min(image.height - 1, int(std::ceil(float((ty + 1) * kGlowTile) * sy)) + 1);
+            std::uint8_t most = 0;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) most = std::max(most, image.pixel(x, y)[3]);
+            tiles[std::size_t(ty * across + tx)] = most;
+        }
+    return tiles;
+}
+
 void SdlRenderer::dropScaled(SDL_Texture* source) {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         if (it->second.source == source) {
@@ -630,6 +675,7 @@ void SdlRenderer::drawText(const TextDraw& text) {
 }
 
 void SdlRenderer::evictUnused() {
+    if (glowTiles_.size() > 64) glowTiles_.clear();  // made again as asked for: they are small
     for (auto it = images_.begin(); it != images_.end();) {
         if (it->second.image.expired() || frame_ - it->second.lastFrame > kImageIdleFrames) {
             dropScaled(it->second.texture);

@@ -71,6 +71,10 @@ class SdlRenderer final : public RenderBackend {
     bool drawQuad(const DrawCommand& command, const ImageTexture* entry, SDL_BlendMode mode);
     SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h);
     void dropScaled(SDL_Texture* source);
+    // Per tile of a picture scaled to w x h, the highest alpha it can have.
+    static constexpr int kGlowTile = 24;
+    const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
+    std::map<std::tuple<std::uint64_t, int, int>, std::vector<std::uint8_t>> glowTiles_;
     void drawText(const TextDraw& text);
     void evictUnused();
     void loadFonts();
