@@ -150,6 +150,15 @@
   document.addEventListener("webkitfullscreenchange", showFullControl);
   showFullControl();
 
+  // F11 and F12 stay the browser's (its fullscreen, its developer tools): the desktop's
+  // fullscreen toggle and screenshot file mean nothing in a page.
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "F11" || e.key === "F12") e.stopPropagation();
+  }, true);
+  window.addEventListener("keyup", (e) => {
+    if (e.key === "F11" || e.key === "F12") e.stopPropagation();
+  }, true);
+
   // No page scrolling, zooming or long-press menu over the game.
   for (const type of ["touchmove", "gesturestart", "dblclick"])
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });

@@ -58,8 +58,7 @@ const context = await chromium.launchPersistentContext(profile, {
   executablePath: findChromium(),
   headless: true,
   args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic",
-         "--autoplay-policy=user-gesture-required"],
+         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
   viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
 });
 const errors = [];
@@ -132,6 +131,20 @@ try {
   await sharp("portrait again");
   await page.waitForTimeout(3000);  // the splash gives way to the menu after 3 s
   if (process.env.TWIRL_SCREENSHOT) await page.screenshot({ path: process.env.TWIRL_SCREENSHOT });
+  // RATE opens the store's page in a new tab (never fetched here).
+  let opened = "";
+  await context.route("https://store.invalid/**", (route) => {
+    opened = route.request().url();
+    route.abort();
+  });
+  const [tab] = await Promise.all([context.waitForEvent("page", { timeout: 10000 }), tap(360, 295)]);
+  await tab.waitForLoadState().catch(() => {});
+  if (!opened.startsWith("https://store.invalid/store/apps/details?id=")) fail("RATE opened " + (opened || tab.url()));
+  await tab.close();
+  // The desktop's keys change nothing a player would miss here: Esc (on the menu the desktop
+  // quits; the page stays), F11 (fullscreen), F12 (a screenshot); PLAY still works after them.
+  for (const key of ["Escape", "F11", "F12"]) await page.keyboard.press(key);
+  await page.waitForTimeout(500);
   await mark("play");
   await tap(360, 510);  // PLAY
   await page.waitForTimeout(1500);
