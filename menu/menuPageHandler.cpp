@@ -58,7 +58,7 @@ void menuPageHandler::RateClick() { play(MenuSounds::RestBtn); }
 // The top button shows the player's records.
 void menuPageHandler::TwitterClick() {
     play(MenuSounds::RestBtn);
-    Banner::show("YOUR RECORDS",
+    showShortNotice("YOUR RECORDS",
                  "Best throw: " + toText(Prefs::getInt(StoreManager::Best_Spins, 0)) +
                      " spins. All throws: " + toText(Prefs::getInt(StoreManager::Total_Spins, 0)) +
                      " spins.",

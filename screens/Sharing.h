@@ -13,6 +13,11 @@ struct ShareCardMaker {
     BannerStyle notice;                                           // the look of the notice
 };
 
+// Shows a notice for `seconds`, unless a lasting one (progress that cannot be saved) is up: that
+// one matters more and stays.
+void showShortNotice(const std::string& headline, const std::string& detail,
+                     const BannerStyle& style, float seconds);
+
 // Shares a throw of `spins` with the best `best`, thrown with the spinner in `slot`. The line of
 // text is `text`. Returns whether anything was shared.
 bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text);

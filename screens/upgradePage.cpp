@@ -11,6 +11,7 @@
 #include "platform/Store.h"
 #include "platform/Tween.h"
 #include "play/gamePlayHandler.h"
+#include "screens/Sharing.h"
 #include "screens/upgradePopScrollViewPage.h"
 #include "spinner/spinCheck.h"
 #include "store/StoreManager.h"
@@ -149,7 +150,7 @@ void upgradePage::unlockAllSpinsClick() {
         if (ScrollView* list = spinnerList.get())
             list->scrollTo(std::min(float(k - 1) * list->entryHeight, list->maxScroll()));
         int price = prices[std::size_t(k - 1)], coins = StoreManager::GetCoins();
-        Banner::show("NEXT: SPINNER No. " + toText(k),
+        showShortNotice("NEXT: SPINNER No. " + toText(k),
                      coins >= price ? "It costs " + toText(price) + " coins: you can buy it now."
                                     : "It costs " + toText(price) + " coins, " +
                                           toText(price - coins) + " more than you have.",

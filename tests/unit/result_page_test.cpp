@@ -4,6 +4,7 @@
 
 #include "ingame_fixture.h"
 #include "play/gamePlayHandler.h"
+#include "platform/Banner.h"
 #include "screens/ResultPage.h"
 #include "spinner/spinCheck.h"
 
@@ -158,4 +159,24 @@ TEST_F(Result, CollectHandsTheSpinsToTheControllerAndResetsTheThrow) {
     EXPECT_EQ(spinCheck::Instance->spinsCountValue, 0);
 }
 
+}  // namespace
+
+namespace {
+// A share's short notice never pushes aside a lasting one (progress that cannot be saved); with
+// none up it shows and goes again.
+TEST_F(Result, AShareNoticeLeavesALastingNoticeAlone) {
+    start();
+    open(7, 7);
+    ResultPage::Instance->shareClick();
+    ASSERT_NE(Banner::current(), nullptr);
+    EXPECT_EQ(Banner::current()->headline->text(), "Cannot share") << "no data folder in this run";
+    for (int i = 0; i < 200; ++i) engine().step();
+    EXPECT_FALSE(Banner::current()->gameObject().activeSelf());
+
+    Banner::show("Progress cannot be saved", "The folder is read-only.", BannerStyle{}, 0);
+    ResultPage::Instance->shareClick();
+    EXPECT_EQ(Banner::current()->headline->text(), "Progress cannot be saved");
+    for (int i = 0; i < 200; ++i) engine().step();
+    EXPECT_TRUE(Banner::current()->gameObject().activeSelf());
+}
 }  // namespace
