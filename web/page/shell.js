@@ -205,7 +205,27 @@
   if (badArgument) {
     console.error(badArgument);
     window.twirlResult = { status: 2, output: "", errors: badArgument + "\n" };
+  } else if (dataDir && navigator.locks) {
+    // One game on the saves at a time, as on the desktop: each tab has its own copy of the save
+    // folder, and two of them would overwrite each other's progress in IndexedDB. The lock is
+    // held until the tab goes.
+    navigator.locks.request("twirl " + dataDir, { ifAvailable: true }, (lock) => {
+      if (!lock) {
+        const why = "Twirl is already running with the data folder " + dataDir;
+        if (script === null) say("Twirl is already open in another tab or window.");
+        else {
+          console.error("twirl: " + why);
+          window.twirlResult = { status: 2, output: "", errors: "twirl: " + why + "\n" };
+        }
+        return null;
+      }
+      load();
+      return new Promise(() => {});
+    });
   } else {
+    load();
+  }
+  function load() {
     const s = document.createElement("script");
     s.src = "twirl.js";
     document.body.appendChild(s);

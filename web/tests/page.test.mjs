@@ -157,6 +157,14 @@ try {
   check("playing");
   const played = await frames();
 
+  // ---- A second tab on the same saves does not start (the two would overwrite each other) -----
+  const second = await context.newPage();
+  await second.goto(origin + "/index.html");
+  await second.waitForFunction(() => !document.getElementById("notice").hidden, null, { timeout: 15000 })
+    .catch(() => fail("a second tab started a second game on the same saves"));
+  if (await second.evaluate(() => window.twirlFrames.count > 0)) fail("the second tab runs a game");
+  await second.close();
+
   // ---- The coins are kept: reload, then read them with a script in the page ------------------
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   await page.reload();
