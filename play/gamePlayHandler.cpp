@@ -50,8 +50,8 @@ void gamePlayHandler::onLoad() {
     Engine::current().onQuit(*this, [this] { payAtQuit(); });
 }
 
-// Quitting never loses collected coins: those still waiting for a popup to close or for their
-// flying coins to land go to the wallet at once, in one write.
+// Quitting (or leaving the scene) never loses collected coins: those still waiting for a popup
+// to close or for their flying coins to land go to the wallet at once, in one write.
 void gamePlayHandler::payAtQuit() {
     if (paidAtQuit_) return;
     long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
@@ -65,6 +65,7 @@ void gamePlayHandler::payAtQuit() {
 }
 
 void gamePlayHandler::onDestroyed() {
+    payAtQuit();  // a scene change that comes first must not lose them either
     if (Instance == this) Instance = nullptr;
 }
 

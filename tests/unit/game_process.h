@@ -146,13 +146,14 @@ inline std::optional<uid_t> unprivileged() {
     return uid_t(65534);
 }
 
-// Whether a child can drop to that user here (some containers forbid it).
+// Whether a child can drop to that user here (some containers forbid it) and then still run the
+// game (a checkout in a folder only root may enter would not let it).
 inline bool canDropTo(uid_t uid) {
     pid_t pid = fork();
     if (pid == 0) {
         gid_t gid = uid;
         _exit(setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 &&
-                      setresuid(uid, uid, uid) == 0
+                      setresuid(uid, uid, uid) == 0 && access(TWIRL_BINARY, X_OK) == 0
                   ? 0
                   : 1);
     }

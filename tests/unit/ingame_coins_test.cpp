@@ -69,4 +69,19 @@ TEST_F(CoinAward, CoinsLandOnTheCoinIcon) {
     EXPECT_LT(glm::length(last - target), 0.15f * glm::length(start - target));
 }
 
+// Coins still on their way when the scene goes (a load of the menu, whatever asked for it) reach
+// the wallet all the same: those flying, and those waiting for a popup to close.
+TEST_F(CoinAward, LeavingTheSceneBeforeTheAwardLandsPaysIt) {
+    start([](StoreBackend& s) { s.set("STORECOINS", std::int32_t(100)); });
+    spinCheck::Instance->spinsCountValue = 7;
+    ResultPage::Instance->collect();
+    steps(20);  // the coins fly
+    gamePlayHandler::Instance->bonusCoins = 5;  // and more wait, as behind a popup
+    engine().loadScene("Menu");
+    steps(2);
+    EXPECT_EQ(storedInt("STORECOINS"), 112);
+    steps(120);
+    EXPECT_EQ(storedInt("STORECOINS"), 112) << "paid twice";
+}
+
 }  // namespace

@@ -380,6 +380,30 @@ TEST_P(SdlRender, AnAddedGlowAddsWhereItShowsAndNothingElsewhere) {
     EXPECT_TRUE(near(frame, 600, 400, clear));
 }
 
+// A panel with soft edges: its opaque inside and its blended edges make one picture.
+TEST_P(SdlRender, APanelWithSoftEdgesIsDrawnWholeInsideAndAtItsEdges) {
+    auto panel = std::make_shared<Image>("panel", 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = panel->pixel(x, y);
+            const int edge = std::min({x, y, 15 - x, 15 - y});
+            p[0] = 255, p[1] = p[2] = 0;
+            p[3] = edge == 0 ? 0 : edge == 1 ? 128 : 255;
+        }
+    DrawList list;
+    list.clearColor = Color(0, 0, 1);
+    quad(list, 100, 100, 420, 420, Color::white(), BlendMode::Alpha, panel);
+    const Image frame = frameOf(list, 4);  // the later frames draw from a scaled copy
+    EXPECT_TRUE(near(frame, 260, 260, {255, 0, 0}));  // the middle
+    EXPECT_TRUE(near(frame, 150, 260, {255, 0, 0}));  // opaque, outside the unblended part
+    EXPECT_TRUE(near(frame, 260, 365, {255, 0, 0}));
+    EXPECT_TRUE(near(frame, 102, 260, {0, 0, 255}, 40));  // the transparent rim
+    EXPECT_TRUE(near(frame, 260, 418, {0, 0, 255}, 40));
+    const Rgb half = at(frame, 130, 260);  // the half-transparent ring blends
+    EXPECT_GT(half.r, 60);
+    EXPECT_GT(half.b, 30);
+}
+
 // Under the last opaque picture that fills the screen nothing needs drawing; anything that
 // lets some of it through must not hide what is under it.
 TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {

@@ -417,6 +417,30 @@ void SdlRenderer::storeCache(std::size_t length) {
     cachedSignatures_.assign(lastSignatures_.begin(), lastSignatures_.begin() + long(length));
 }
 
+// A rectangle of opaque texels around the picture's centre, found by shrinking the picture from
+// all sides until every texel in it is opaque; empty when that leaves less than half of it.
+SDL_Rect opaqueInside(const Image& image) {
+    if (image.width < 8 || image.height < 8) return {0, 0, 0, 0};
+    auto allOpaque = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (image.pixel(x, y)[3] != 255) return false;
+        return true;
+    };
+    const int steps = std::min(image.width, image.height) / 4;
+    for (int k = 0; k < steps; ++k) {
+        const int dx = k * image.width / (2 * steps * 2), dy = k * image.height / (2 * steps * 2);
+        const int x0 = dx, y0 = dy, x1 = image.width - dx, y1 = image.height - dy;
+        // The edges of the candidate decide; its inside was tested with the larger one.
+        if (allOpaque(x0, y0, x1, y0 + 1) && allOpaque(x0, y1 - 1, x1, y1) &&
+            allOpaque(x0, y0, x0 + 1, y1) && allOpaque(x1 - 1, y0, x1, y1))
+            // A hole inside is not worth shrinking around.
+            return allOpaque(x0, y0, x1, y1) ? SDL_Rect{x0, y0, x1 - x0, y1 - y0}
+                                             : SDL_Rect{0, 0, 0, 0};
+    }
+    return {0, 0, 0, 0};
+}
+
 std::size_t SdlRenderer::firstVisible(const DrawList& list) {
     for (std::size_t i = list.commands.size(); i-- > 0;) {
         const DrawCommand& c = list.commands[i];
@@ -502,6 +526,29 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
                 SDL_RenderCopy(renderer_, texture, &s, &d);
                 tx = end;
             }
+    } else if (mode == SDL_BLENDMODE_BLEND && c.a == 255 && whole && !flip && src.w == dst.w &&
+               src.h == dst.h && entry->inside.w > 0) {
+        // A panel with soft edges: its opaque inside is copied without blending (the same
+        // pixels at full alpha), only the edges around it are blended.
+        const float fx = float(dst.w) / float(image->width), fy = float(dst.h) / float(image->height);
+        const SDL_Rect& in = entry->inside;  // texels; one more texel of margin for filtering
+        const int x0 = int(std::ceil(float(in.x + 1) * fx)), x1 = int(std::floor(float(in.x + in.w - 1) * fx));
+        const int y0 = int(std::ceil(float(in.y + 1) * fy)), y1 = int(std::floor(float(in.y + in.h - 1) * fy));
+        auto copy = [&](int x, int y, int w, int h) {
+            if (w <= 0 || h <= 0) return;
+            const SDL_Rect s{x, y, w, h}, d{dst.x + x, dst.y + y, w, h};
+            SDL_RenderCopy(renderer_, texture, &s, &d);
+        };
+        if (x1 - x0 > 0 && y1 - y0 > 0) {
+            copy(0, 0, dst.w, y0);
+            copy(0, y1, dst.w, dst.h - y1);
+            copy(0, y0, x0, y1 - y0);
+            copy(x1, y0, dst.w - x1, y1 - y0);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+            copy(x0, y0, x1 - x0, y1 - y0);
+        } else {
+            SDL_RenderCopy(renderer_, texture, &src, &dst);
+        }
     } else if (flip)
         SDL_RenderCopyEx(renderer_, texture, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     else
@@ -606,7 +653,8 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
     for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
     for (std::size_t i = 0; i < bytes && white; ++i) white = image->rgba[i] == 255;
-    return &(images_[image->id.value()] = {texture, opaque, white, image, frame_});
+    const SDL_Rect inside = opaque ? SDL_Rect{0, 0, 0, 0} : opaqueInside(*image);
+    return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {

@@ -48,6 +48,7 @@ class SdlRenderer final : public RenderBackend {
         SDL_Texture* texture = nullptr;
         bool opaque = false;  // every texel has alpha 255
         bool white = false;   // every texel is opaque white: tinted, it is a plain colour
+        SDL_Rect inside{0, 0, 0, 0};  // opaque texels in the middle (empty: none worth it)
         std::weak_ptr<const Image> image;
         std::uint64_t lastFrame = 0;
     };
@@ -112,6 +113,9 @@ class SdlRenderer final : public RenderBackend {
     };
     std::map<std::tuple<std::uint64_t, int, int>, Scaled> scaled_;
 };
+
+// A rectangle of opaque texels in the middle of a picture with soft edges (empty if none).
+SDL_Rect opaqueInside(const Image& image);
 
 // Fontconfig's best match for the pattern ("DejaVu Sans:bold"), or empty.
 std::string findFontFile(const char* pattern);

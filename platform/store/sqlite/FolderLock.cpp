@@ -1,10 +1,13 @@
 #include "platform/store/sqlite/FolderLock.h"
 
+#include "platform/Log.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 std::unique_ptr<FolderLock> FolderLock::take(const std::string& dir, bool& busy) {
@@ -17,7 +20,13 @@ std::unique_ptr<FolderLock> FolderLock::take(const std::string& dir, bool& busy)
     if (fd < 0) return nullptr;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        busy = errno == EWOULDBLOCK;
+        if (errno != EWOULDBLOCK) {
+            // A file system without locks: the game plays, unguarded against a second copy.
+            Log::warning("the data folder " + dir + " cannot be locked (" + std::strerror(errno) +
+                         "); a second copy of the game would not be stopped");
+            break;
+        }
+        busy = true;
         ::close(fd);
         return nullptr;
     }

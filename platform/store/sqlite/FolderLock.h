@@ -7,7 +7,8 @@
 class FolderLock {
   public:
     // Locks dir (creating it as needed). Null when another process holds it (`busy` true), or
-    // when the folder cannot be made or opened (`busy` false: the store then reports why).
+    // when the folder cannot be made or opened (`busy` false: the store then reports why). On a
+    // file system without locks it holds the folder unlocked, after a warning.
     static std::unique_ptr<FolderLock> take(const std::string& dir, bool& busy);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
