@@ -157,6 +157,26 @@ try {
   check("playing");
   const played = await frames();
 
+  // The collected coins reached IndexedDB while the game still runs (the tab has not been left).
+  const collectedAt = Date.now() - 2500;
+  const peek = await context.newPage();
+  await peek.goto(origin + "/probe/coins.twirl");  // any page of the site: same storage
+  const written = await peek.evaluate(() => new Promise((resolve) => {
+    const req = indexedDB.open("/twirl");
+    req.onerror = () => resolve([]);
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return resolve([]);
+      const all = db.transaction("FILE_DATA").objectStore("FILE_DATA").getAll();
+      all.onsuccess = () => resolve(all.result.filter((e) => e.contents)
+                                        .map((e) => [e.timestamp instanceof Date ? +e.timestamp : +new Date(e.timestamp)]));
+      all.onerror = () => resolve([]);
+    };
+  }));
+  await peek.close();
+  if (!written.some(([t]) => t >= collectedAt))
+    fail("no save reached IndexedDB after the coins were collected (while the game ran)");
+
   // ---- A second tab on the same saves does not start (the two would overwrite each other) -----
   const second = await context.newPage();
   await second.goto(origin + "/index.html");
