@@ -393,7 +393,9 @@ TEST_P(SdlRender, APanelWithSoftEdgesIsDrawnWholeInsideAndAtItsEdges) {
     DrawList list;
     list.clearColor = Color(0, 0, 1);
     quad(list, 100, 100, 420, 420, Color::white(), BlendMode::Alpha, panel);
+    quad(list, 100, 600, 420, 920, Color(0.5f, 1, 1, 0.5f), BlendMode::Alpha, panel);  // tinted
     const Image frame = frameOf(list, 4);  // the later frames draw from a scaled copy
+    EXPECT_TRUE(near(frame, 260, 760, {64, 0, 128}, 4));  // half of a half-red over the blue
     EXPECT_TRUE(near(frame, 260, 260, {255, 0, 0}));  // the middle
     EXPECT_TRUE(near(frame, 150, 260, {255, 0, 0}));  // opaque, outside the unblended part
     EXPECT_TRUE(near(frame, 260, 365, {255, 0, 0}));

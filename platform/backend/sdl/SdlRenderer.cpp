@@ -487,6 +487,7 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
     if (q.u0 > q.u1) std::swap(q.u0, q.u1);
     if (q.v0 > q.v1) std::swap(q.v0, q.v1);
     const bool whole = q.u0 <= 1e-4f && q.v0 <= 1e-4f && q.u1 >= 1 - 1e-4f && q.v1 >= 1 - 1e-4f;
+    bool tinted = false;  // drawn from a copy that carries the tint
     SDL_Rect src{0, 0, image->width, image->height};
     if (!whole) {
         src.x = int(std::lround(std::max(0.0f, q.u0) * image->width));
@@ -495,14 +496,20 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
         src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return false;
     } else if (dst.w != image->width || dst.h != image->height) {
-        if (SDL_Texture* scaled = scaledTexture(image->id.value(), texture, dst.w, dst.h)) {
+        // A blended picture's copy carries its tint too: SDL blends an untinted picture on a
+        // fast path, a tinted one per pixel through its generic one.
+        const bool tint = mode == SDL_BLENDMODE_BLEND &&
+                          (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255);
+        if (SDL_Texture* scaled = scaledTexture(image->id.value(), texture, dst.w, dst.h,
+                                                tint ? c : SDL_Color{255, 255, 255, 255})) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
+            if (tint) tinted = true;
         }
     }
     SDL_SetTextureBlendMode(texture, mode);
-    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(texture, c.a);
+    SDL_SetTextureColorMod(texture, tinted ? 255 : c.r, tinted ? 255 : c.g, tinted ? 255 : c.b);
+    SDL_SetTextureAlphaMod(texture, tinted ? 255 : c.a);
     if (mode == SDL_BLENDMODE_ADD && whole && !flip && src.w == dst.w && src.h == dst.h) {
         // An added glow adds nothing where its texels, faded by the alpha, round to zero (SDL
         // works in whole 1/255 steps): its empty corners and rim are not drawn at all.
@@ -592,12 +599,15 @@ void SdlRenderer::dropScaled(SDL_Texture* source) {
     }
 }
 
-SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h) {
+SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h,
+                                        SDL_Color tint) {
     // Only a size asked for in three frames running is worth a copy: a quad being tweened
     // changes size every frame and is scaled on the fly, and what stands still at the start of
     // the frame is drawn twice and then kept with the frame's unchanged start (a copy of the
     // shop's full-screen layers would only take memory).
-    auto& entry = scaled_[{id, w, h}];
+    const std::uint32_t packed = std::uint32_t(tint.r) << 24 | std::uint32_t(tint.g) << 16 |
+                                 std::uint32_t(tint.b) << 8 | tint.a;
+    auto& entry = scaled_[{id, w, h, packed}];
     if (entry.lastFrame + 1 == frame_)
         ++entry.streak;
     else if (entry.lastFrame != frame_)
@@ -613,9 +623,11 @@ SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, i
     if (!entry.texture) return nullptr;
     SDL_SetRenderTarget(renderer_, entry.texture);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(source, tint.a);
+    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetTextureColorMod(source, 255, 255, 255);
     SDL_SetTextureAlphaMod(source, 255);
-    SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetRenderTarget(renderer_, target_);
     return entry.texture;
 }

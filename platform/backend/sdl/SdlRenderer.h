@@ -70,7 +70,8 @@ class SdlRenderer final : public RenderBackend {
     const TextTexture* textTexture(const TextDraw& text, int pixelSize);
     void drawTriangles(const DrawCommand& command);
     bool drawQuad(const DrawCommand& command, const ImageTexture* entry, SDL_BlendMode mode);
-    SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h);
+    SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h,
+                               SDL_Color tint);
     void dropScaled(SDL_Texture* source);
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     static constexpr int kGlowTile = 24;
@@ -111,7 +112,7 @@ class SdlRenderer final : public RenderBackend {
         std::uint64_t lastFrame = 0;
         int streak = 0;  // frames running it was asked for
     };
-    std::map<std::tuple<std::uint64_t, int, int>, Scaled> scaled_;
+    std::map<std::tuple<std::uint64_t, int, int, std::uint32_t>, Scaled> scaled_;  // id, w, h, tint
 };
 
 // A rectangle of opaque texels in the middle of a picture with soft edges (empty if none).
