@@ -37,7 +37,10 @@ class SdlRenderer final : public RenderBackend {
 
     // Device events: everything uploaded is gone, or only the target's contents.
     void deviceReset();
-    void targetsReset() { hasFrame_ = false; }
+    void targetsReset() {
+        hasFrame_ = false;
+        cachedLength_ = 0;  // the copy of the frame's start went with them
+    }
 
     // Target pixels per logical pixel for the current window size.
     float scale() const { return scaleY_; }
