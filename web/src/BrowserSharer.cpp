@@ -1,8 +1,8 @@
 // Sharing in the page: the card is made a PNG here (SDL_image's writer, as on the desktop) in the
-// page's memory file system, and the shell hands it on: to the system's share sheet where the
+// page's memory file system, and the shell hands it on (web/page/shell.js): to the system's share sheet where the
 // browser has one that takes files, else as a download with the text on the clipboard. The
 // browser answers later (the sheet and the clipboard are promises), so the share is `pending` and
-// its real outcome reaches the game at the start of a later frame.
+// its real outcome reaches the game at the start of a later frame (pumpShare).
 #include <SDL.h>
 #include <SDL_image.h>
 #include <emscripten.h>
@@ -19,7 +19,8 @@ namespace {
 enum Settled { Nothing = 0, Sheet = 1, Downloaded = 2, Cancelled = 3 };
 
 struct Waiting {
-    std::function<void(const ShareResult&)> settled;
+    ShareRequest request;  // until the next frame hands it to the shell
+    bool handed = false;
     std::string fileName;
     std::optional<ShareResult> outcome;
 };
@@ -46,40 +47,45 @@ std::string writePng(const Image& picture, const std::string& path) {
     return ok ? std::string() : "cannot write the card's picture (" + std::string(IMG_GetError()) + ")";
 }
 
+// The card is drawn in the tap's frame; writing the PNG waits for the next one (still well within
+// the tap's user activation), so that neither frame takes the two costs together.
 class BrowserSharer final : public Sharer {
 public:
     ShareResult share(const ShareRequest& request) override {
         ShareResult result;
+        result.pending = true;
         if (gWaiting) {  // the sheet of the last share is still open: this tap waits for it
             Log::info("a share is still going on");
-            result.pending = true;
             return result;
         }
-        const std::string name = fileNameFor(request.name);
-        const std::string path = "/tmp/" + name;
-        std::string problem = request.picture ? writePng(*request.picture, path) : "no card was drawn";
-        const bool havePicture = problem.empty();
-        if (!havePicture) Log::warning("share: " + problem);
-        const int started = EM_ASM_INT(
-            {
-                if (!Module.twirlShare) return 0;
-                return Module.twirlShare($0 ? UTF8ToString($1) : "", UTF8ToString($2), UTF8ToString($3)) ? 1 : 0;
-            },
-            havePicture, path.c_str(), request.text.c_str(), name.c_str());
-        if (!started) {
-            result.problem = "this page cannot share" + (problem.empty() ? "" : "; " + problem);
-            return result;
-        }
-        gWaiting = Waiting{request.settled, name, std::nullopt};
-        result.pending = true;
+        gWaiting = Waiting{request, false, fileNameFor(request.name), std::nullopt};
         return result;
     }
 };
 
+void handToShell(Waiting& w) {
+    w.handed = true;
+    const std::string path = "/tmp/" + w.fileName;
+    const std::string problem = w.request.picture ? writePng(*w.request.picture, path) : "no card was drawn";
+    const bool havePicture = problem.empty();
+    if (!havePicture) Log::warning("share: " + problem);
+    const int started = EM_ASM_INT(
+        {
+            if (!Module.twirlShare) return 0;
+            return Module.twirlShare($0 ? UTF8ToString($1) : "", UTF8ToString($2), UTF8ToString($3)) ? 1 : 0;
+        },
+        havePicture, path.c_str(), w.request.text.c_str(), w.fileName.c_str());
+    if (!started) {
+        ShareResult r;
+        r.problem = "this page cannot share" + (havePicture ? "" : "; " + problem);
+        w.outcome = r;
+    }
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE void twirl_share_settled(int how, int copied) {
-    if (!gWaiting) return;
+    if (!gWaiting || !gWaiting->handed) return;
     ShareResult r;
     r.sheet = how == Sheet;
     r.cancelled = how == Cancelled;
@@ -91,11 +97,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void twirl_share_settled(int how, int copied) {
     gWaiting->outcome = r;
 }
 
-bool deliverSettledShare() {
-    if (!gWaiting || !gWaiting->outcome) return false;
+bool pumpShare() {
+    if (!gWaiting) return false;
+    if (!gWaiting->handed) handToShell(*gWaiting);
+    if (!gWaiting->outcome) return false;
     Waiting done = std::move(*gWaiting);
     gWaiting.reset();
-    if (done.settled) done.settled(*done.outcome);
+    if (done.request.settled) done.request.settled(*done.outcome);
     return true;
 }
 

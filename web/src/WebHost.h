@@ -18,6 +18,6 @@ void flushBrowserStorage();
 // that takes files, else the card as a download and the text on the clipboard. Its outcome is
 // known only later (see ShareRequest::settled).
 std::unique_ptr<Sharer> createBrowserSharer();
-// Hands a share's outcome to the game once the browser has told it; true when there was one.
-// Called between frames.
-bool deliverSettledShare();
+// At the start of every frame: hands a share asked for in the last frame to the shell, and its
+// outcome to the game once the browser has told it (true then).
+bool pumpShare();

@@ -78,7 +78,7 @@ void step(Page& p) {
         const double until = seconds() + kWarmUpSliceSeconds;
         while (p.warming && seconds() < until) p.warming = assets::warmUpNext();
     }
-    if (deliverSettledShare()) tellNotice();
+    if (pumpShare()) tellNotice();
     WindowBackend& window = p.game->platform()->window();
     p.events.clear();
     window.poll(p.events);
