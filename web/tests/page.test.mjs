@@ -262,8 +262,8 @@ try {
   const scripts = [
     // query, status, what the output holds, what the error line says
     ["script=probe/coins.twirl", 0, /^STORECOINS absent\nTotalSpins absent\n$/, /^$/],  // memory store
-    ["script=probe/missing.twirl", 1, /^$/, /^twirl: cannot read the script probe\/missing\.twirl\n$/],
-    ["script=https://example.invalid/x.twirl", 1, /^$/, /^twirl: cannot read the script /],
+    ["script=probe/missing.twirl", 2, /^$/, /^twirl: cannot read the script probe\/missing\.twirl\n$/],
+    ["script=https://example.invalid/x.twirl", 2, /^$/, /^twirl: cannot read the script /],
     ["script=probe/bad.twirl", 2, /^$/, /^probe\/bad\.twirl:2: .+\n$/],
     ["script=probe/coins.twirl&data-dir=/home/web_user", 2, /^$/, /--data-dir must be \/twirl/],
   ];
