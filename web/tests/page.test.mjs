@@ -203,6 +203,18 @@ try {
   if (!got || got.type !== "image/png" || !isPng(Buffer.from(got.bytes)) || !shareText.test(got.text))
     fail("the share sheet got " + JSON.stringify(got && { name: got.name, type: got.type, size: got.bytes.length, text: got.text }));
   if (downloads) fail("sharing through the sheet also downloaded the card");
+  // The player closes the sheet: nothing was shared, and the game claims nothing (once the
+  // last notice has gone).
+  await page.waitForTimeout(3000);
+  await page.evaluate(() => { navigator.share = async () => { throw new DOMException("closed", "AbortError"); }; });
+  await tapShare();
+  await page.waitForTimeout(1500);
+  const afterClose = await page.evaluate(() => Module.twirlNotice);
+  if (afterClose !== "" || downloads) fail(`after the sheet was closed: notice ${JSON.stringify(afterClose)}, ${downloads} downloads`);
+  // The browser turns the sheet down: the card is downloaded instead, and the game says so.
+  await page.evaluate(() => { navigator.share = async () => { throw new DOMException("refused", "NotAllowedError"); }; });
+  await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  await sharedNotice("Card downloaded");
   page.off("download", countDownload);
   await page.evaluate(() => { delete navigator.share; delete navigator.canShare; });
   check("sharing");
