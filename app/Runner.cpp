@@ -208,7 +208,7 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err,
     std::ifstream in(options.script);
     if (!in) {
         err << "twirl: cannot read the script " << options.script << "\n";
-        return 1;
+        return 2;
     }
     script::Parsed parsed = script::parse(in);
     if (!parsed.problem.empty()) {

@@ -32,6 +32,7 @@ public:
     std::optional<StoreValue> get(const std::string& key) override { return inner_->get(key); }
     bool has(const std::string& key) override { return inner_->has(key); }
     bool saved(const std::string& key) override { return inner_->saved(key); }
+    void retryWaiting() override { inner_->retryWaiting(); }
     void close() override {
         report("quit\n");
         inner_->close();

@@ -441,6 +441,7 @@ void Engine::step() {
     tweens_->advance(kFrameTime);
     runTriggers();
     audio_->advance(kFrameTime);
+    store_->retryWaiting();
     freeGraveyard();
 }
 

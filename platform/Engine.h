@@ -12,7 +12,8 @@
 //   6. timed routines that are due;
 //   7. tweens advance by 1/60 s; completion callbacks run;
 //   8. 2D trigger contacts (enter events);
-//   (then the real loop draws the frame).
+//   (then the sound backend advances and the store tries again what waits to be saved; the real
+//   loop draws the frame).
 #include <functional>
 #include <map>
 #include <memory>

@@ -26,6 +26,9 @@ public:
         (void)key;
         return false;
     }
+    // Values that wait in memory (their save failed) are tried again once their wait is over;
+    // the engine asks at every step, so this must cost nothing while nothing waits.
+    virtual void retryWaiting() {}
     // The game is ending: write what is still waiting, leave the saved progress in one file
     // and let go of it. Values set afterwards are kept in memory only.
     virtual void close() {}

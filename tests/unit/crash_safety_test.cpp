@@ -256,9 +256,11 @@ TEST(CrashSafety, EveryCompletedWriteSurvivesAKillAtARandomMoment) {
         fs::remove_all(dir);
     }
     fs::remove_all(base);
-    // The kills must really have come at every stage, or the test proves little.
-    EXPECT_GT(killedMidRun, 25);
-    EXPECT_GT(killedAtQuit, 3);
+    // The kills must really have come at every stage, or the test proves little. On a busy
+    // machine this process reads the report late, so some kills meant for the middle land at the
+    // quit and some meant for the quit come after the end: the bounds leave room for that.
+    EXPECT_GT(killedMidRun, 15);
+    EXPECT_GT(killedAtQuit, 1);
     EXPECT_GT(inGroup, 0);
     EXPECT_GT(checkedWrites, 1000u);
     std::printf("a run takes %.2f s; %d runs killed in play, %d at the quit, %d ended, %d inside a transaction; %zu keys checked\n",

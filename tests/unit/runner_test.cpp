@@ -143,6 +143,16 @@ TEST_F(RunnerTest, AMalformedLineStopsBeforeAnythingRuns) {
     }
 }
 
+// A script that is not there is a bad argument, like a malformed line: one line, status 2, and
+// nothing of the game runs.
+TEST_F(RunnerTest, AScriptThatCannotBeReadIsOneErrorAndStatus2) {
+    Options o;
+    o.script = ::testing::TempDir() + "runner_test-no-such-script.twirl";
+    EXPECT_EQ(runScript(o, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "twirl: cannot read the script " + o.script + "\n");
+}
+
 TEST_F(RunnerTest, AnUnknownNameIsAnErrorNamingTheLine) {
     EXPECT_EQ(run("start RunnerTest\nget presses\ntext Nobody.field\nget presses\n"), 2);
     EXPECT_EQ(out.str(), "presses absent\n");

@@ -560,6 +560,40 @@ TEST_F(SqliteStoreTest, ABusyFileDoesNotHoldTheSaveAndTheValueFollowsLater) {
     EXPECT_EQ(describe(reopened->get("STORECOINS")), describe(StoreValue{std::int32_t{2}}));
 }
 
+// A value that waits after a busy save reaches the file by itself once the wait is over, while
+// the game saves nothing new (a kill then would otherwise lose it).
+TEST_F(SqliteStoreTest, AWaitingValueIsSavedLaterWithoutAnotherSave) {
+    const std::string dir = tmp / "data";
+    auto store = openProgressStore(dir);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->set("STORECOINS", std::int32_t{7});
+    ASSERT_FALSE(store->saved("STORECOINS"));
+    store->retryWaiting();  // still inside the wait, and the file still busy
+    EXPECT_FALSE(store->saved("STORECOINS"));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    store->retryWaiting();  // the file is free, but the wait is not over: nothing is asked yet
+    EXPECT_FALSE(store->saved("STORECOINS"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    store->retryWaiting();
+    EXPECT_TRUE(store->saved("STORECOINS"));
+    // In the file now, as another connection (or the game after a kill) reads it.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &reader), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT value FROM prefs WHERE key = 'STORECOINS'", -1, &q, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 7);
+    sqlite3_finalize(q);
+    sqlite3_close(reader);
+    store.reset();
+    auto reopened = openProgressStore(dir);
+    EXPECT_EQ(describe(reopened->get("STORECOINS")), describe(StoreValue{std::int32_t{7}}));
+}
+
 // After the quit, progress.db alone holds everything: a copy of that one file is the backup.
 // After a kill, progress.db with progress.db-wal is.
 TEST_F(SqliteStoreTest, AfterCloseTheFileAloneHoldsEverything) {

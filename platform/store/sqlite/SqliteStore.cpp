@@ -567,6 +567,11 @@ bool SqliteStore::saved(const std::string& key) {
     return db_ && depth_ == 0 && !unsaved_.count(key);
 }
 
+void SqliteStore::retryWaiting() {
+    if (unsaved_.empty() || !db_ || depth_ > 0 || std::chrono::steady_clock::now() < retryAt_) return;
+    transaction([] {});
+}
+
 void SqliteStore::transaction(const std::function<void()>& body) {
     if (depth_++ == 0) begin();
     body();

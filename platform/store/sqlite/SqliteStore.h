@@ -30,6 +30,9 @@ class SqliteStore : public StoreBackend {
     bool has(const std::string& key) override;
     void transaction(const std::function<void()>& body) override;
     bool saved(const std::string& key) override;
+    // The waiting values go to the file once their wait after the failure is over, also when
+    // the game saves nothing new meanwhile.
+    void retryWaiting() override;
     // Writes the values still waiting, folds the write-ahead log into progress.db (so that
     // file alone holds everything) and closes it.
     void close() override;
