@@ -226,7 +226,7 @@ bool SdlRenderer::draw(const DrawList& list) {
     // target still holds the rest: only the rectangles they cover, now and last frame, are
     // drawn again, each from the copy of the frame's start and the commands that reach into it.
     std::vector<SDL_Rect> patches;
-    const bool patch = software_ && hadFrame && !cacheDue && begin == lastBegin_ &&
+    const bool patch = hadFrame && !cacheDue && begin == lastBegin_ &&
                        list.clearColor == lastClear_ && dirtyRects(list, begin, start, patches);
     if (patch) {
         keepTexturesAlive(list, begin);
@@ -497,6 +497,7 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     // SDL clips geometry and fills pixel by pixel and a 1:1 copy texel by texel, but a scaled
     // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a
     // label's triangles into such a copy.
+    if (!software_) return true;  // a GL scissor clips every pixel exactly
     if (command.kind == DrawCommand::Kind::Text) return false;
     if (!command.texture) return true;
     Quad q;
