@@ -2,6 +2,7 @@
 // The seams between the engine and the machine: what a backend draws, plays and opens. The
 // headless backend records; the SDL/OpenAL backend makes it real. Game code never sees these.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,17 +98,25 @@ public:
 // A result to share: a picture (a card) and a line of text. The desktop saves the picture as a PNG
 // in the data folder's screenshots/ and puts the text on the clipboard; the browser offers the
 // system's share sheet where there is one, else a download and the clipboard.
+struct ShareResult;
 struct ShareRequest {
     ImagePtr picture;
     std::string text;
     std::string name;  // a file name stem, such as "twirl-card"
+    // Where the outcome goes when it is only known later (the browser's share sheet and clipboard
+    // answer after the frame): the sharer then returns `pending` and calls this once, between
+    // frames, with the real outcome.
+    std::function<void(const ShareResult&)> settled;
 };
 
 struct ShareResult {
-    std::string savedTo;  // where the picture went (empty: nowhere)
-    bool copied = false;  // the text is on the clipboard
-    bool sheet = false;   // the system's share sheet took both
-    std::string problem;  // why nothing could be shared, for the log
+    std::string savedTo;     // where the picture went (empty: nowhere)
+    bool downloaded = false; // savedTo is the name of a download the browser was handed
+    bool copied = false;     // the text is on the clipboard
+    bool sheet = false;      // the system's share sheet took both
+    bool cancelled = false;  // the player closed the share sheet without sharing
+    bool pending = false;    // not known yet: `settled` will be called
+    std::string problem;     // why nothing could be shared, for the log
 };
 
 class Sharer {

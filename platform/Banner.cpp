@@ -46,7 +46,11 @@ Banner& Banner::show(const std::string& headline, const std::string& detail,
     b->setText(headline, detail, style);
     b->gameObject().show();
     b->cancelInvoke(&Banner::hideBanner);
-    if (seconds > 0) b->invoke(&Banner::hideBanner, seconds);
+    b->cancelInvoke(&Banner::settle);
+    if (seconds > 0)
+        b->invoke(&Banner::hideBanner, seconds);
+    else
+        b->invoke(&Banner::settle, kSettleSeconds);
     b->keepOnTop();
     return *b;
 }
@@ -67,7 +71,25 @@ void Banner::onDestroyed() {
 
 void Banner::hideBanner() { gameObject().hide(); }
 
+void Banner::settle() {
+    settled_ = true;
+    const float height = kStripTextSize * 1.7f;
+    const float width = std::min(style_.width, float(headline ? headline->text().size() : 0) * kStripTextSize * 0.6f + 60);
+    gameObject().transform().setLocalPosition({0, kLogicalHeight / 2.0f - 4 - height / 2, 0});
+    if (panel) panel->size = {width, height};
+    if (headline) {
+        headline->fontSize = kStripTextSize;
+        headline->size = {width - 20, height};
+        headline->transform().setLocalPosition({0, 0, 0});
+    }
+    for (auto& line : detail)
+        if (line) line->gameObject().hide();
+}
+
 void Banner::setText(const std::string& head, const std::string& text, const BannerStyle& style) {
+    style_ = style;
+    settled_ = false;
+    gameObject().transform().setLocalPosition({0, style.y, 0});
     std::vector<std::string> lines = wrap(text, charsPerLine(style));
     if (lines.size() > std::size_t(kDetailLines)) {
         lines.resize(kDetailLines);
@@ -93,6 +115,7 @@ void Banner::setText(const std::string& head, const std::string& text, const Ban
     for (std::size_t i = 0; i < detail.size(); ++i) {
         if (!detail[i]) continue;
         Text& t = *detail[i];
+        t.gameObject().show();
         t.setText(i < lines.size() ? lines[i] : "");
         t.fontSize = style.detailSize;
         t.size = {style.width - 60, lineHeight};

@@ -2,7 +2,9 @@
 // A message over every scene: a panel near the top of the screen with a headline and a few lines
 // of detail, drawn above everything else and letting every touch through. It stays across scene
 // loads, for a number of seconds or for the rest of the run. One banner at a time: a new one
-// replaces the text of the shown one.
+// replaces the text of the shown one. A banner for the rest of the run is shown whole for a few
+// seconds, then settles into a small strip at the top edge with its headline alone, so that it
+// stays in sight without covering what the scenes show below it.
 //
 // The runner finds its parts as "Banner", "Banner.headline" and "Banner.detail[i]".
 #include <string>
@@ -27,6 +29,8 @@ struct BannerStyle {
 class Banner : public Behaviour<Banner> {
 public:
     static constexpr int kDetailLines = 3;
+    static constexpr float kSettleSeconds = 8;   // a lasting banner shown whole
+    static constexpr float kStripTextSize = 20;  // its headline once settled
 
     // Shows the banner (making it on first use); seconds 0 keeps it up until the run ends.
     static Banner& show(const std::string& headline, const std::string& detail,
@@ -36,6 +40,8 @@ public:
     void onLoad() override;
     void onDestroyed() override;
     void hideBanner();
+    void settle();  // into the strip at the top edge (done by itself for a lasting banner)
+    bool settled() const { return settled_; }
 
     // The detail broken into lines of at most `width` characters, at spaces where it can be.
     static std::vector<std::string> wrap(const std::string& text, std::size_t width);
@@ -48,4 +54,7 @@ private:
     void setText(const std::string& headline, const std::string& detail, const BannerStyle& style);
     void keepOnTop();
     void name();
+
+    BannerStyle style_;
+    bool settled_ = false;
 };

@@ -14,30 +14,54 @@ void showShortNotice(const std::string& headline, const std::string& detail,
     Banner::show(headline, detail, style, seconds);
 }
 
-bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text) {
-    ShareRequest request;
-    if (maker.draw) request.picture = maker.draw(slot, spins, best);
-    request.text = text;
-    request.name = "twirl-card";
-    const ShareResult r = Application::share(request);
+namespace {
+
+// Tells the player what became of a share; returns whether anything was shared.
+bool tell(const ShareResult& r, const BannerStyle& notice) {
     if (r.sheet) {
         Log::info("shared the card");
-        showShortNotice("Shared", "", maker.notice, kNoticeSeconds);
+        showShortNotice("Shared", "", notice, kNoticeSeconds);
+        return true;
+    }
+    if (r.cancelled) {
+        Log::info("the share sheet was closed without sharing");
+        return false;
+    }
+    if (r.downloaded) {
+        Log::info(std::string("share card downloaded") + (r.copied ? "; text copied" : "; text not copied"));
+        showShortNotice("Card downloaded", r.copied ? "Text copied." : "The text could not be copied.",
+                        notice, kNoticeSeconds);
         return true;
     }
     if (!r.savedTo.empty()) {
         Log::info(std::string("share card saved in the screenshots folder") +
                   (r.copied ? "; text copied" : ""));
         showShortNotice("Card saved", "In the screenshots folder." + (r.copied ? " Text copied." : std::string()),
-                     maker.notice, kNoticeSeconds);
+                     notice, kNoticeSeconds);
         return true;
     }
     if (r.copied) {
         Log::info("share text copied; no card saved (" + r.problem + ")");
-        showShortNotice("Text copied", "The text is on the clipboard.", maker.notice, kNoticeSeconds);
+        showShortNotice("Text copied", "The text is on the clipboard.", notice, kNoticeSeconds);
         return true;
     }
     Log::warning("cannot share: " + r.problem);
-    showShortNotice("Cannot share", "There is nowhere to save the card.", maker.notice, kNoticeSeconds);
+    showShortNotice("Cannot share", "There is nowhere to save the card.", notice, kNoticeSeconds);
     return false;
+}
+
+}  // namespace
+
+bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text) {
+    ShareRequest request;
+    if (maker.draw) request.picture = maker.draw(slot, spins, best);
+    request.text = text;
+    request.name = "twirl-card";
+    request.settled = [notice = maker.notice](const ShareResult& r) { tell(r, notice); };
+    const ShareResult r = Application::share(request);
+    if (r.pending) {
+        Log::info("share handed to the browser");
+        return true;
+    }
+    return tell(r, maker.notice);
 }

@@ -19,5 +19,6 @@ void showShortNotice(const std::string& headline, const std::string& detail,
                      const BannerStyle& style, float seconds);
 
 // Shares a throw of `spins` with the best `best`, thrown with the spinner in `slot`. The line of
-// text is `text`. Returns whether anything was shared.
+// text is `text`. Returns whether anything was shared (or is on its way: a browser's share sheet
+// answers later, and the notice comes then).
 bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text);

@@ -48,6 +48,49 @@ TEST(Banner, StaysOnTopOfEverySceneUntilItsTimeIsUp) {
     EXPECT_EQ(Banner::current()->headline->text(), "Saved");
 }
 
+std::vector<std::string> textsDrawn(Engine& e) {
+    DrawList list;
+    e.buildDrawList(list);
+    std::vector<std::string> texts;
+    for (auto& c : list.commands)
+        if (c.kind == DrawCommand::Kind::Text && !c.text.text.empty()) texts.push_back(c.text.text);
+    return texts;
+}
+
+// A banner for the rest of the run is read whole first, then keeps only its headline in a strip at
+// the top edge, so it stays in sight without covering the scene's own labels; new words bring the
+// whole banner back.
+TEST(Banner, ALastingBannerSettlesIntoAStripAtTheTopEdge) {
+    Engine e;
+    e.registerScene(0, "A", [] { buildScene("scene A"); });
+    e.loadScene("A");
+    e.step();
+    Banner& b = Banner::show("Progress cannot be saved", "The save file is read-only.", BannerStyle{});
+    const int settleFrames = int(Banner::kSettleSeconds * 60);
+    for (int i = 0; i < settleFrames - 2; ++i) e.step();
+    EXPECT_FALSE(b.settled());
+    EXPECT_EQ(textsDrawn(e), (std::vector<std::string>{"scene A", "Progress cannot be saved",
+                                                       "The save file is read-only."}));
+    for (int i = 0; i < 4; ++i) e.step();
+    ASSERT_TRUE(b.settled());
+    EXPECT_EQ(textsDrawn(e), (std::vector<std::string>{"scene A", "Progress cannot be saved"}));
+    const float top = kLogicalHeight / 2.0f;
+    const float y = b.gameObject().transform().localPosition().y;
+    EXPECT_GT(y + b.panel->size.y / 2, top - 10);  // the strip's top at the edge, on screen
+    EXPECT_LT(y + b.panel->size.y / 2, top + 1);
+    EXPECT_LT(b.panel->size.y, 40);
+    // It stays settled across a scene load, and shown for good.
+    e.loadScene("A");
+    for (int i = 0; i < 600; ++i) e.step();
+    EXPECT_TRUE(b.gameObject().activeInHierarchy());
+    EXPECT_TRUE(b.settled());
+    // New words: whole again, where the style puts it.
+    Banner::show("Progress cannot be saved", "The disk is full.", BannerStyle{});
+    EXPECT_FALSE(b.settled());
+    EXPECT_EQ(b.gameObject().transform().localPosition().y, BannerStyle{}.y);
+    EXPECT_EQ(textsDrawn(e), (std::vector<std::string>{"scene A", "Progress cannot be saved", "The disk is full."}));
+}
+
 TEST(Banner, DetailIsBrokenIntoLinesAtSpaces) {
     struct Case {
         std::string text;

@@ -135,6 +135,70 @@
   for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
 
+  // ---- Sharing a card ------------------------------------------------------------------------
+  // The game asks from its frame, just after the tap that pressed SHARE: the tap's user activation
+  // is still live then, which the share sheet needs. With a sheet that takes files, the card and
+  // the text go there; otherwise (or when the browser turns the sheet down) the card becomes a
+  // download and the text goes onto the clipboard, which the browser may refuse. What really
+  // happened goes back to the game, which says so: 1 the sheet shared, 2 downloaded, 3 the player
+  // closed the sheet, 0 no card went anywhere; and whether the text was copied.
+  let sharing = false;
+  function settleShare(how, copied) {
+    sharing = false;
+    if (Module._twirl_share_settled) Module._twirl_share_settled(how, copied ? 1 : 0);
+  }
+  function downloadAndCopy(file, text) {
+    let downloaded = false;
+    if (file) {
+      const url = URL.createObjectURL(file);
+      const a = document.createElement("a");
+      a.href = url;
+      a.download = file.name;
+      a.hidden = true;
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      downloaded = true;
+    }
+    const copy = text && navigator.clipboard && navigator.clipboard.writeText
+      ? navigator.clipboard.writeText(text).then(() => true, (e) => {
+          console.warn("twirl: the browser did not let the text onto the clipboard (" + (e && e.name || e) + ")");
+          return false;
+        })
+      : Promise.resolve(false);
+    copy.then((copied) => settleShare(downloaded ? 2 : 0, copied));
+  }
+  function share(path, text, fileName) {
+    if (sharing) return false;
+    let file = null;
+    if (path) {
+      try {
+        file = new File([Module.FS.readFile(path)], fileName, { type: "image/png" });
+      } catch (e) {
+        console.warn("twirl: the card could not be read (" + e + ")");
+      }
+      try { Module.FS.unlink(path); } catch (e) { /* not there */ }
+    }
+    sharing = true;
+    const data = file ? { files: [file], text: text } : { text: text };
+    const activated = !navigator.userActivation || navigator.userActivation.isActive;
+    let sheet = false;
+    try { sheet = !!(file && navigator.share && navigator.canShare && navigator.canShare(data)); } catch (e) { /* no */ }
+    if (sheet && activated) {
+      navigator.share(data).then(() => settleShare(1, false), (e) => {
+        if (e && e.name === "AbortError") settleShare(3, false);
+        else {
+          console.warn("twirl: the share sheet did not open (" + (e && e.name || e) + "); downloading instead");
+          downloadAndCopy(file, text);
+        }
+      });
+    } else {
+      downloadAndCopy(file, text);
+    }
+    return true;
+  }
+
   // ---- Fullscreen control -------------------------------------------------------------------
   const full = document.getElementById("fullscreen");
   const root = document.documentElement;
@@ -179,6 +243,7 @@
       else console.warn(line);
     },
     twirlFlush: flush,
+    twirlShare: share,
     twirlScriptDone: (status, out, err) => {
       window.twirlResult = { status: status, output: out, errors: err };
     },

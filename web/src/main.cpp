@@ -60,11 +60,25 @@ double seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// What the banner reads now, for the page's test (Module.twirlNotice, Module.twirlNoticeDetail).
+void tellNotice() {
+    Banner* banner = Banner::current();
+    std::string headline, detail;
+    if (banner && banner->gameObject().activeSelf()) {
+        if (banner->headline) headline = banner->headline->text();
+        for (const auto& line : banner->detail)
+            if (line && !line->text().empty()) detail += (detail.empty() ? "" : " ") + line->text();
+    }
+    EM_ASM({ Module.twirlNotice = UTF8ToString($0); Module.twirlNoticeDetail = UTF8ToString($1); },
+           headline.c_str(), detail.c_str());
+}
+
 void step(Page& p) {
     if (p.warming) {
         const double until = seconds() + kWarmUpSliceSeconds;
         while (p.warming && seconds() < until) p.warming = assets::warmUpNext();
     }
+    if (pumpShare()) tellNotice();
     WindowBackend& window = p.game->platform()->window();
     p.events.clear();
     window.poll(p.events);
@@ -88,12 +102,9 @@ void frame() {
 // with it in the page's memory and tells the player, as the desktop does when it cannot save.
 extern "C" EMSCRIPTEN_KEEPALIVE void twirl_storage_refused() {
     if (!gPage || !gPage->game || gPage->ended) return;
-    Banner& banner = Banner::show("Progress will not be kept",
-                                  "This browser does not let Twirl store anything. The game plays on.",
-                                  noticeStyle());
-    // What the banner reads, for the page's test.
-    if (banner.headline)
-        EM_ASM({ Module.twirlNotice = UTF8ToString($0); }, banner.headline->text().c_str());
+    Banner::show("Progress will not be kept",
+                 "This browser does not let Twirl store anything. The game plays on.", noticeStyle());
+    tellNotice();
 }
 
 namespace {
@@ -110,6 +121,7 @@ int play(const Options& options) {
     }
     Engine& engine = p.game->engine();
     mirrorToBrowserStorage(engine.store());
+    engine.setSharer(createBrowserSharer());
     p.loop = std::make_unique<FrameLoop>(
         engine, FrameLoop::Hooks{.draw = [] { gPage->game->draw(); },
                                  .other = [&engine](const InputEvent& ev) {

@@ -1,7 +1,7 @@
 // The page in Debian's headless Chromium, as a player on a phone meets it: the splash, PLAY, a
 // throw swiped with a finger, the result, COLLECT; then a reload keeps the coins (read by a
 // runner script in the page), and with the network cut off the page still starts (its service
-// worker). Any error on the page's console fails the test. Prints the page's budgets.
+// worker). SHARE on the result page downloads the card or hands it to a share sheet. Any error on the page's console fails the test. Prints the page's budgets.
 // Usage: node page.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser; default: chromium
 // on PATH; TWIRL_SCREENSHOT=FILE also saves the menu as a PNG)
 import fs from "node:fs";
@@ -88,6 +88,73 @@ try {
   await mark("throw");
   await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
   await page.waitForTimeout(12000);  // it coasts to a stop and the result page opens
+
+  // ---- SHARE on the result page: what the browser really did, and the game's notice saying so --
+  const shareText = /^I spun my spinner \d+ times? in one throw in Twirl! My best is \d+\.$/;
+  const sharedNotice = async (headline) => {
+    await page.waitForFunction((h) => Module.twirlNotice === h, headline, { timeout: 10000 })
+      .catch(async () => fail(`after SHARE the game says ${JSON.stringify(await page.evaluate(() => Module.twirlNotice))}, not ${JSON.stringify(headline)}`));
+    return page.evaluate(() => Module.twirlNoticeDetail);
+  };
+  const isPng = (bytes) => bytes.length > 24 && bytes.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])) &&
+    bytes.readUInt32BE(16) > 0 && bytes.readUInt32BE(20) > 0;
+  const tapShare = async () => {
+    await page.evaluate(() => { Module.twirlNotice = ""; });
+    await tap(250, 170);  // SHARE
+  };
+  // This Chromium has no share sheet for files: the card is downloaded, the text copied.
+  await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  if (!/^twirl-card-\d{8}-\d{6}Z\.png$/.test(download.suggestedFilename()))
+    fail("the card downloads as " + download.suggestedFilename());
+  const card = fs.readFileSync(await download.path());
+  if (!isPng(card)) fail("the downloaded card is not a PNG (" + card.length + " bytes)");
+  let detail = await sharedNotice("Card downloaded");
+  if (detail !== "Text copied.") fail("after the download the game says " + JSON.stringify(detail));
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  if (!shareText.test(copied)) fail("the clipboard holds " + JSON.stringify(copied));
+  // A clipboard the browser refuses: the game does not claim the text was copied.
+  await page.evaluate(() => {
+    navigator.clipboard.writeText = () => Promise.reject(new DOMException("refused", "NotAllowedError"));
+  });
+  await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  detail = await sharedNotice("Card downloaded");
+  if (detail !== "The text could not be copied.") fail("with the clipboard refused the game says " + JSON.stringify(detail));
+  // A browser with a share sheet that takes files (a phone's): the card and the text go there,
+  // from within the tap's user activation, and nothing is downloaded.
+  await page.evaluate(() => {
+    window.sheetGot = null;
+    navigator.canShare = (data) => !!data && Array.isArray(data.files);
+    navigator.share = async (data) => {
+      if (!navigator.userActivation.isActive) throw new DOMException("no user gesture", "NotAllowedError");
+      const f = data.files[0];
+      window.sheetGot = { name: f.name, type: f.type, bytes: Array.from(new Uint8Array(await f.arrayBuffer())), text: data.text };
+    };
+  });
+  let downloads = 0;
+  const countDownload = () => downloads++;
+  page.on("download", countDownload);
+  await tapShare();
+  await sharedNotice("Shared");
+  const got = await page.evaluate(() => window.sheetGot);
+  if (!got || got.type !== "image/png" || !isPng(Buffer.from(got.bytes)) || !shareText.test(got.text))
+    fail("the share sheet got " + JSON.stringify(got && { name: got.name, type: got.type, size: got.bytes.length, text: got.text }));
+  if (downloads) fail("sharing through the sheet also downloaded the card");
+  // The player closes the sheet: nothing was shared, and the game claims nothing (once the
+  // last notice has gone).
+  await page.waitForTimeout(3000);
+  await page.evaluate(() => { navigator.share = async () => { throw new DOMException("closed", "AbortError"); }; });
+  await tapShare();
+  await page.waitForTimeout(1500);
+  const afterClose = await page.evaluate(() => Module.twirlNotice);
+  if (afterClose !== "" || downloads) fail(`after the sheet was closed: notice ${JSON.stringify(afterClose)}, ${downloads} downloads`);
+  // The browser turns the sheet down: the card is downloaded instead, and the game says so.
+  await page.evaluate(() => { navigator.share = async () => { throw new DOMException("refused", "NotAllowedError"); }; });
+  await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  await sharedNotice("Card downloaded");
+  page.off("download", countDownload);
+  await page.evaluate(() => { delete navigator.share; delete navigator.canShare; });
+  check("sharing");
   await mark("collect");
   await tap(360, 550);  // COLLECT
   await page.waitForTimeout(2500);  // the coins fly and are paid
