@@ -337,6 +337,65 @@ TEST_P(SdlRender, AFrameFromTheCopyOfItsUnchangedStartIsTheSameAsOneDrawnAfresh)
     EXPECT_TRUE(near(frame, 350, 850, {13, 26, 166}, 4));  // blue over the clear colour
 }
 
+// A frame in which only a few commands changed is drawn again only where they are and where they
+// were last frame: it must come out exactly as when everything is drawn afresh, with what lies
+// over the changed parts (a panel with soft edges, a mirrored picture, a label, a tinted picture)
+// and a changed part that jumps far away.
+TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
+    auto panel = std::make_shared<Image>("panel", 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = panel->pixel(x, y);
+            const int edge = std::min({x, y, 15 - x, 15 - y});
+            p[0] = 200, p[1] = 40, p[2] = std::uint8_t(x * 16);
+            p[3] = edge == 0 ? 0 : edge == 1 ? 128 : 255;
+        }
+    const ImagePtr squares = checker();
+    auto frameAt = [&](float turn, float slide) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.2f, 0.3f);
+        quad(list, 0, 0, 720, 1280, Color(0.4f, 0.4f, 0.4f));
+        quad(list, 60, 60, 660, 660, Color(0.3f, 0.5f, 1, 0.6f), BlendMode::Additive, squares);
+        // A turning square, half of it see-through, and a square that slides.
+        DrawCommand mesh;
+        const float c = std::cos(turn), s = std::sin(turn);
+        auto corner = [&](float x, float y, float alpha) {
+            return DrawVertex{360 + x * c - y * s, 330 + x * s + y * c, 0, 0,
+                              Color(1, 0.8f, 0.2f, alpha)};
+        };
+        for (int k = 0; k < 4; ++k) {
+            const float alpha = k % 2 ? 0.5f : 1;
+            const float x0 = k == 0 || k == 3 ? -110 : 110, y0 = k < 2 ? -110 : 110;
+            const float x1 = k == 0 || k == 1 ? 110 : -110, y1 = k == 0 || k == 3 ? -110 : 110;
+            mesh.vertices.push_back(corner(0, 0, alpha));
+            mesh.vertices.push_back(corner(x0, y0, alpha));
+            mesh.vertices.push_back(corner(x1, y1, alpha));
+        }
+        list.commands.push_back(mesh);
+        quad(list, slide, 760, slide + 120, 880, Color(0, 1, 0, 0.7f));
+        // Still things over them.
+        quad(list, 230, 200, 490, 460, Color::white(), BlendMode::Alpha, panel);
+        quad(list, 380, 380, 520, 520, Color::white(), BlendMode::Alpha, squares);
+        std::swap(list.commands.back().vertices[0].u, list.commands.back().vertices[1].u);
+        list.commands.back().vertices[3].u = list.commands.back().vertices[0].u;
+        std::swap(list.commands.back().vertices[2].u, list.commands.back().vertices[5].u);
+        list.commands.back().vertices[4].u = list.commands.back().vertices[2].u;
+        text(list, "Twirl 42", 360, 330, 400, 80, 48);
+        quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
+        return list;
+    };
+    auto pixels = [&](const DrawList& list) { return frameOf(list).rgba; };
+    for (int k = 0; k < 6; ++k) pixels(frameAt(0.1f * float(k), 80 + 20 * float(k)));
+    const auto drawnAgain = pixels(frameAt(0.9f, 520));  // the square jumped far
+    const auto unchanged = pixels(frameAt(0.9f, 520));
+    DrawList other;
+    quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+    pixels(other);
+    const auto fresh = pixels(frameAt(0.9f, 520));
+    EXPECT_TRUE(drawnAgain == fresh);
+    EXPECT_TRUE(unchanged == fresh);
+}
+
 // A mesh whose triangles are partly see-through (a fading outline) keeps its order: what comes
 // later covers what came before, blended or not.
 TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <numbers>
 
@@ -185,6 +186,10 @@ bool SdlRenderer::ensureTarget() {
     return true;
 }
 
+namespace {
+std::uint64_t signature(const DrawCommand& c);
+}  // namespace
+
 void SdlRenderer::render(const DrawList& list) {
     if (draw(list)) present();
 }
@@ -194,34 +199,67 @@ bool SdlRenderer::draw(const DrawList& list) {
     if (!ensureTarget()) return false;
     SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    const bool hadFrame = hasFrame_;  // the target holds the last frame
     const SDL_Color clear = toSdl(list.clearColor);
     // What lies under the last opaque picture that fills the screen is never seen (the shop
     // covers the game scene): the frame starts there, and on the software renderer, where the
     // picture is copied as a rectangle, without clearing first.
     const std::size_t first = firstVisible(list);
-    if (first == list.commands.size() || !software_) {
-        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-        SDL_RenderClear(renderer_);
-    }
     const std::size_t begin = first == list.commands.size() ? 0 : first;
     // The commands at the start that are the same as last frame's (the background and what
     // stands still on it) come from a copy of their result, made once.
-    const std::size_t same = samePrefix(list, begin);
-    std::size_t i = begin;
-    if (cachedLength_ > 0 && same >= cachedLength_ && cacheValid()) {
-        SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
-        i = begin + cachedLength_;
+    nowSignatures_.clear();
+    nowBoxes_.clear();
+    for (std::size_t k = begin; k < list.commands.size(); ++k) {
+        const DrawCommand& command = list.commands[k];
+        // A picture scaled on the fly and one drawn from its scaled copy may differ in the last
+        // bit: what the target holds of it was drawn the same way as it is now.
+        const bool copied = software_ && command.texture && clipsExactly(command);
+        nowSignatures_.push_back(signature(command) ^ (copied ? 0x9E3779B97F4A7C15ull : 0));
+        nowBoxes_.push_back(bounds(command));
     }
-    for (; i < list.commands.size(); ++i) {
-        const DrawCommand& command = list.commands[i];
-        if (command.kind == DrawCommand::Kind::Text)
-            drawText(command.text);
-        else
-            drawTriangles(command);
-        if (i + 1 - begin == same && same >= kMinCachedCommands &&
-            (cachedLength_ != same || !cacheValid()))
-            storeCache(same);
+    const std::size_t same = samePrefix();
+    const bool fromCache = cachedLength_ > 0 && same >= cachedLength_ && cacheValid();
+    const bool cacheDue = same >= kMinCachedCommands && (cachedLength_ != same || !cacheValid());
+    const std::size_t start = fromCache ? begin + cachedLength_ : begin;
+    // When only a few commands changed since the last frame (the shop's turning previews), the
+    // target still holds the rest: only the rectangles they cover, now and last frame, are
+    // drawn again, each from the copy of the frame's start and the commands that reach into it.
+    std::vector<SDL_Rect> patches;
+    const bool patch = software_ && hadFrame && !cacheDue && begin == lastBegin_ &&
+                       list.clearColor == lastClear_ && dirtyRects(list, begin, start, patches);
+    if (patch) {
+        keepTexturesAlive(list, begin);
+        for (const SDL_Rect& r : patches) {
+            SDL_RenderSetClipRect(renderer_, &r);
+            clip_ = r;
+            if (fromCache) {
+                SDL_RenderCopy(renderer_, cache_, &r, &r);
+            } else if (first == list.commands.size()) {
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+                SDL_RenderFillRect(renderer_, &r);
+            }
+            for (std::size_t i = start; i < list.commands.size(); ++i)
+                if (SDL_HasIntersection(&nowBoxes_[i - begin], &r)) drawCommand(list.commands[i]);
+        }
+        clip_.reset();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    } else {
+        if (first == list.commands.size() || !software_) {
+            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+            SDL_RenderClear(renderer_);
+        }
+        if (fromCache) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
+        for (std::size_t i = start; i < list.commands.size(); ++i) {
+            drawCommand(list.commands[i]);
+            if (i + 1 - begin == same && cacheDue) storeCache(same);
+        }
     }
+    lastBegin_ = begin;
+    lastClear_ = list.clearColor;
+    std::swap(lastAllSignatures_, nowSignatures_);
+    std::swap(lastBoxes_, nowBoxes_);
     SDL_SetRenderTarget(renderer_, nullptr);
     // The bars around the letterboxed screen (none when the frame fills the window).
     int outW = 0, outH = 0;
@@ -240,22 +278,34 @@ bool SdlRenderer::draw(const DrawList& list) {
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 
+void SdlRenderer::drawCommand(const DrawCommand& command) {
+    if (command.kind == DrawCommand::Kind::Text)
+        drawText(command.text);
+    else
+        drawTriangles(command);
+}
+
+SDL_BlendMode SdlRenderer::blendMode(const DrawCommand& command, const ImageTexture* entry) {
+    bool opaque = command.blend == BlendMode::Alpha && (!entry || entry->opaque);
+    const std::size_t count = command.vertices.size() / 3 * 3;
+    for (std::size_t i = 0; i < count && opaque; ++i) opaque = command.vertices[i].color.a >= 1;
+    // Opaque triangles skip blending: the same pixels, and SDL's software rasterizer blends
+    // through a scratch surface per triangle, which made a spinner cost tens of milliseconds.
+    return opaque ? SDL_BLENDMODE_NONE : toSdl(command.blend);
+}
+
 void SdlRenderer::drawTriangles(const DrawCommand& command) {
     const std::size_t count = command.vertices.size() / 3 * 3;
     if (count == 0) return;
     SDL_Texture* texture = nullptr;
-    bool opaque = command.blend == BlendMode::Alpha;
     const ImageTexture* entry = nullptr;
     if (command.texture) {
         entry = imageTexture(command.texture);
         if (!entry) return;
         texture = entry->texture;
-        opaque = opaque && entry->opaque;
     }
-    for (std::size_t i = 0; i < count && opaque; ++i) opaque = command.vertices[i].color.a >= 1;
-    // Opaque triangles skip blending: the same pixels, and SDL's software rasterizer blends
-    // through a scratch surface per triangle, which made a spinner cost tens of milliseconds.
-    const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : toSdl(command.blend);
+    const SDL_BlendMode mode = blendMode(command, entry);
+    const bool opaque = mode == SDL_BLENDMODE_NONE;
     if (software_ && count == 6 && drawQuad(command, entry, mode)) return;
     // On the software renderer a mesh with a fading outline is drawn in runs, in its order:
     // its opaque triangles unblended, only the band's blended.
@@ -344,9 +394,39 @@ bool asQuad(const std::vector<DrawVertex>& v, Quad& q) {
 }  // namespace
 
 namespace {
+// Whole target pixels, rounded the same way at shared edges.
+SDL_Rect targetRect(const Quad& q, float sx, float sy) {
+    const int x = int(std::lround(q.x0 * sx)), y = int(std::lround(q.y0 * sy));
+    return {x, y, int(std::lround(q.x1 * sx)) - x, int(std::lround(q.y1 * sy)) - y};
+}
+
+constexpr std::uint32_t kUntinted = 0xFFFFFFFFu;
+// The tint a picture's scaled copy carries, packed: a blended picture's copy carries its tint
+// too, since SDL blends an untinted picture on a fast path, a tinted one per pixel through its
+// generic one.
+std::uint32_t scaledTint(SDL_BlendMode mode, SDL_Color c) {
+    if (mode != SDL_BLENDMODE_BLEND) return kUntinted;
+    return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
+}
+}  // namespace
+
+namespace {
+// Eight bytes at a time: a preview's mesh is 200 kB of vertices a frame.
 std::uint64_t mix(std::uint64_t h, const void* data, std::size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+    auto step = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        step(word);
+    }
+    std::uint64_t rest = bytes;  // the length too, so that trailing zeros count
+    for (; i < bytes; ++i) rest = rest << 8 | p[i];
+    step(rest);
     return h;
 }
 template <class T>
@@ -376,10 +456,10 @@ std::uint64_t signature(const DrawCommand& c) {
 }
 }  // namespace
 
-std::size_t SdlRenderer::samePrefix(const DrawList& list, std::size_t begin) {
-    std::vector<std::uint64_t> now;
-    for (std::size_t i = begin; i < list.commands.size() && now.size() < kMaxCachedCommands; ++i)
-        now.push_back(signature(list.commands[i]));
+std::size_t SdlRenderer::samePrefix() {
+    std::vector<std::uint64_t> now(
+        nowSignatures_.begin(),
+        nowSignatures_.begin() + long(std::min(nowSignatures_.size(), kMaxCachedCommands)));
     std::size_t same = 0;
     while (same < now.size() && same < lastSignatures_.size() && now[same] == lastSignatures_[same])
         ++same;
@@ -392,6 +472,114 @@ std::size_t SdlRenderer::samePrefix(const DrawList& list, std::size_t begin) {
     lastSignatures_ = std::move(now);
     // While the cache still agrees, it counts as agreeing with last frame too.
     return std::max(same, cachedLength_);
+}
+
+SDL_Rect SdlRenderer::bounds(const DrawCommand& command) {
+    // In target pixels, one more all round for filtering and rounding.
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto add = [&](float x, float y) {
+        if (!sane(x) || !sane(y)) return;  // such triangles are not drawn
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    };
+    if (command.kind == DrawCommand::Kind::Text) {
+        SDL_Vertex quad[6];
+        if (textQuad(command.text, quad))
+            for (const SDL_Vertex& v : quad) add(v.position.x, v.position.y);
+    } else {
+        for (const DrawVertex& v : command.vertices) add(v.x * scaleX_, v.y * scaleY_);
+    }
+    if (x1 < x0 || y1 < y0) return {0, 0, 0, 0};
+    const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
+    return {left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
+}
+
+bool SdlRenderer::clipsExactly(const DrawCommand& command) {
+    // SDL clips geometry and fills pixel by pixel and a 1:1 copy texel by texel, but a scaled
+    // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a
+    // label's triangles into such a copy.
+    if (command.kind == DrawCommand::Kind::Text) return false;
+    if (!command.texture) return true;
+    Quad q;
+    if (command.vertices.size() != 6 || !asQuad(command.vertices, q)) return false;
+    const ImageTexture* entry = imageTexture(command.texture);
+    if (!entry || entry->white) return true;  // nothing drawn, or a filled rectangle
+    const auto image = entry->image.lock();
+    if (!image) return false;
+    // A mirrored picture is turned and scaled into a scratch surface first, which is copied 1:1.
+    const bool flip = q.u0 > q.u1 || q.v0 > q.v1;
+    if (q.u0 > q.u1) std::swap(q.u0, q.u1);
+    if (q.v0 > q.v1) std::swap(q.v0, q.v1);
+    const SDL_Rect dst = targetRect(q, scaleX_, scaleY_);
+    const bool whole = q.u0 <= 1e-4f && q.v0 <= 1e-4f && q.u1 >= 1 - 1e-4f && q.v1 >= 1 - 1e-4f;
+    if (flip) return true;
+    if (!whole) {
+        const int sx = int(std::lround(std::max(0.0f, q.u0) * image->width));
+        const int sy = int(std::lround(std::max(0.0f, q.v0) * image->height));
+        return int(std::lround(std::min(1.0f, q.u1) * image->width)) - sx == dst.w &&
+               int(std::lround(std::min(1.0f, q.v1) * image->height)) - sy == dst.h;
+    }
+    if (dst.w == image->width && dst.h == image->height) return true;
+    // Drawn from its scaled copy, if it has one by now.
+    const SDL_BlendMode mode = blendMode(command, entry);
+    auto it = scaled_.find({image->id.value(), dst.w, dst.h, scaledTint(mode, toSdl(q.color))});
+    return it != scaled_.end() && it->second.texture && it->second.source == entry->texture;
+}
+
+bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
+                             std::vector<SDL_Rect>& rects) {
+    if (lastAllSignatures_.size() != nowSignatures_.size()) return false;
+    const SDL_Rect screen{0, 0, targetW_, targetH_};
+    auto add = [&](const SDL_Rect& box) {
+        SDL_Rect r;
+        if (SDL_IntersectRect(&box, &screen, &r)) rects.push_back(r);
+    };
+    for (std::size_t k = 0; k < nowSignatures_.size(); ++k)
+        if (nowSignatures_[k] != lastAllSignatures_[k]) {
+            add(nowBoxes_[k]);
+            add(lastBoxes_[k]);
+        }
+    // Rectangles that overlap become one (a pixel is drawn once); a command that would not
+    // clip exactly is drawn whole, so its rectangle grows around it.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size();)
+                if (SDL_HasIntersection(&rects[a], &rects[b])) {
+                    SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
+                    rects.erase(rects.begin() + long(b));
+                    grew = true;
+                } else {
+                    ++b;
+                }
+        for (SDL_Rect& r : rects)
+            for (std::size_t i = start; i < list.commands.size(); ++i) {
+                const SDL_Rect& box = nowBoxes_[i - begin];
+                SDL_Rect both;
+                if (!SDL_IntersectRect(&box, &r, &both) || SDL_RectEquals(&both, &box) ||
+                    clipsExactly(list.commands[i]))
+                    continue;
+                SDL_Rect whole;
+                if (!SDL_IntersectRect(&box, &screen, &whole)) continue;
+                SDL_Rect grown;
+                SDL_UnionRect(&r, &whole, &grown);
+                if (SDL_RectEquals(&grown, &r)) continue;
+                r = grown;
+                grew = true;
+            }
+    }
+    // Past half of the screen, drawing it all is as cheap.
+    long area = 0;
+    for (const SDL_Rect& r : rects) area += long(r.w) * r.h;
+    return area * 2 <= long(targetW_) * targetH_;
+}
+
+void SdlRenderer::keepTexturesAlive(const DrawList& list, std::size_t begin) {
+    // Pictures still on screen but not drawn again this frame stay uploaded.
+    for (std::size_t i = begin; i < list.commands.size(); ++i)
+        if (const ImagePtr& image = list.commands[i].texture) {
+            auto it = images_.find(image->id.value());
+            if (it != images_.end()) it->second.lastFrame = frame_;
+        }
 }
 
 bool SdlRenderer::cacheValid() const {
@@ -461,16 +649,14 @@ std::size_t SdlRenderer::firstVisible(const DrawList& list) {
     return list.commands.size();
 }
 
+
 bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry,
                            SDL_BlendMode mode) {
     Quad q;
     if (!asQuad(command.vertices, q)) return false;
     if (entry && entry->white) entry = nullptr;  // a white picture tinted is a filled rectangle
     const SDL_Color c = toSdl(q.color);
-    // Whole target pixels, rounded the same way at shared edges.
-    const int x = int(std::lround(q.x0 * scaleX_)), y = int(std::lround(q.y0 * scaleY_));
-    const SDL_Rect dst{x, y, int(std::lround(q.x1 * scaleX_)) - x,
-                       int(std::lround(q.y1 * scaleY_)) - y};
+    const SDL_Rect dst = targetRect(q, scaleX_, scaleY_);
     if (dst.w <= 0 || dst.h <= 0) return true;
     if (!entry) {
         // SDL 2.26 draws a one-colour quad as a rectangle but blends it even when asked to add;
@@ -496,12 +682,9 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
         src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return false;
     } else if (dst.w != image->width || dst.h != image->height) {
-        // A blended picture's copy carries its tint too: SDL blends an untinted picture on a
-        // fast path, a tinted one per pixel through its generic one.
-        const bool tint = mode == SDL_BLENDMODE_BLEND &&
-                          (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255);
-        if (SDL_Texture* scaled = scaledTexture(image->id.value(), texture, dst.w, dst.h,
-                                                tint ? c : SDL_Color{255, 255, 255, 255})) {
+        const bool tint = scaledTint(mode, c) != kUntinted;
+        if (SDL_Texture* scaled =
+                scaledTexture(image->id.value(), texture, dst.w, dst.h, scaledTint(mode, c))) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
             if (tint) tinted = true;
@@ -600,13 +783,11 @@ void SdlRenderer::dropScaled(SDL_Texture* source) {
 }
 
 SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h,
-                                        SDL_Color tint) {
+                                        std::uint32_t packed) {
     // Only a size asked for in three frames running is worth a copy: a quad being tweened
     // changes size every frame and is scaled on the fly, and what stands still at the start of
     // the frame is drawn twice and then kept with the frame's unchanged start (a copy of the
     // shop's full-screen layers would only take memory).
-    const std::uint32_t packed = std::uint32_t(tint.r) << 24 | std::uint32_t(tint.g) << 16 |
-                                 std::uint32_t(tint.b) << 8 | tint.a;
     auto& entry = scaled_[{id, w, h, packed}];
     if (entry.lastFrame + 1 == frame_)
         ++entry.streak;
@@ -623,12 +804,13 @@ SDL_Texture* SdlRenderer::scaledTexture(std::uint64_t id, SDL_Texture* source, i
     if (!entry.texture) return nullptr;
     SDL_SetRenderTarget(renderer_, entry.texture);
     SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_SetTextureColorMod(source, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(source, tint.a);
+    SDL_SetTextureColorMod(source, Uint8(packed >> 24), Uint8(packed >> 16), Uint8(packed >> 8));
+    SDL_SetTextureAlphaMod(source, Uint8(packed));
     SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetTextureColorMod(source, 255, 255, 255);
     SDL_SetTextureAlphaMod(source, 255);
     SDL_SetRenderTarget(renderer_, target_);
+    if (clip_) SDL_RenderSetClipRect(renderer_, &*clip_);  // a new target drops the clip
     return entry.texture;
 }
 
@@ -706,12 +888,12 @@ const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, i
     return stored.texture ? &stored : nullptr;
 }
 
-void SdlRenderer::drawText(const TextDraw& text) {
-    if (!bold_ || text.text.empty()) return;
-    if (!std::isfinite(text.size) || text.size <= 0 || !sane(text.x) || !sane(text.y)) return;
+const SdlRenderer::TextTexture* SdlRenderer::textQuad(const TextDraw& text, SDL_Vertex quad[6]) {
+    if (!bold_ || text.text.empty()) return nullptr;
+    if (!std::isfinite(text.size) || text.size <= 0 || !sane(text.x) || !sane(text.y)) return nullptr;
     const int pixelSize = std::clamp(int(std::lround(text.size * scaleY_)), 1, kMaxFontPixels);
     const TextTexture* tt = textTexture(text, pixelSize);
-    if (!tt) return;
+    if (!tt) return nullptr;
     const float w = tt->width / scaleX_, h = tt->height / scaleY_;
     const float boxW = std::isfinite(text.width) ? text.width : 0;
     float left = -w / 2;
@@ -729,7 +911,15 @@ void SdlRenderer::drawText(const TextDraw& text) {
     };
     const SDL_Vertex a = corner(left, top, 0, 0), b = corner(left + w, top, 1, 0),
                      d = corner(left + w, top + h, 1, 1), e = corner(left, top + h, 0, 1);
-    const SDL_Vertex quad[6] = {a, b, d, a, d, e};
+    const SDL_Vertex corners[6] = {a, b, d, a, d, e};
+    std::copy(corners, corners + 6, quad);
+    return tt;
+}
+
+void SdlRenderer::drawText(const TextDraw& text) {
+    SDL_Vertex quad[6];
+    const TextTexture* tt = textQuad(text, quad);
+    if (!tt) return;
     SDL_SetTextureBlendMode(tt->texture, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(renderer_, tt->texture, quad, 6, nullptr, 0);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -65,16 +66,29 @@ class SdlRenderer final : public RenderBackend {
     bool ensureTarget();
     // The index of the last command that hides everything before it (or the list's size).
     std::size_t firstVisible(const DrawList& list);
-    // How many commands from `begin` are the same as last frame's (or as the cache's).
-    std::size_t samePrefix(const DrawList& list, std::size_t begin);
+    // How many of this frame's first commands are the same as last frame's (or as the cache's).
+    std::size_t samePrefix();
     bool cacheValid() const;
     void storeCache(std::size_t length);
     const ImageTexture* imageTexture(const ImagePtr& image);
     const TextTexture* textTexture(const TextDraw& text, int pixelSize);
+    // A label's texture and the two triangles it is drawn with (null: nothing to draw).
+    const TextTexture* textQuad(const TextDraw& text, SDL_Vertex quad[6]);
+    SDL_BlendMode blendMode(const DrawCommand& command, const ImageTexture* entry);
+    void drawCommand(const DrawCommand& command);
     void drawTriangles(const DrawCommand& command);
+    // The target pixels a command can touch.
+    SDL_Rect bounds(const DrawCommand& command);
+    // Whether the command draws the same pixels inside a clip rectangle as without it.
+    bool clipsExactly(const DrawCommand& command);
+    // The rectangles to draw again when the target holds the last frame of the same commands
+    // but a few (none: nothing changed); false when the whole frame is to be drawn.
+    bool dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
+                    std::vector<SDL_Rect>& rects);
+    void keepTexturesAlive(const DrawList& list, std::size_t begin);
     bool drawQuad(const DrawCommand& command, const ImageTexture* entry, SDL_BlendMode mode);
     SDL_Texture* scaledTexture(std::uint64_t id, SDL_Texture* source, int w, int h,
-                               SDL_Color tint);
+                               std::uint32_t tint);
     void dropScaled(SDL_Texture* source);
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     static constexpr int kGlowTile = 24;
@@ -106,6 +120,12 @@ class SdlRenderer final : public RenderBackend {
     std::size_t cachedLength_ = 0;
     std::vector<std::uint64_t> cachedSignatures_;
     std::vector<std::uint64_t> lastSignatures_;
+    // Every command of the last frame (from its first visible one): what it was and where.
+    std::size_t lastBegin_ = 0;
+    Color lastClear_;
+    std::vector<std::uint64_t> lastAllSignatures_, nowSignatures_;
+    std::vector<SDL_Rect> lastBoxes_, nowBoxes_;
+    std::optional<SDL_Rect> clip_;  // while only parts of the frame are drawn again
     bool software_ = false;
     // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
     // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
