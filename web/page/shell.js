@@ -306,8 +306,9 @@
   // ---- Offline after the first visit --------------------------------------------------------
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     const hadWorker = !!navigator.serviceWorker.controller;
-    // Looks for a new build's worker at every start, once the page has settled.
-    navigator.serviceWorker.register("sw.js")
+    // Looks for a new build's worker at every start, once the page has settled; never through
+    // the browser's HTTP cache, which could hold the old worker.
+    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
       .then((r) => { if (hadWorker) setTimeout(() => r.update().catch(() => {}), 1000); })
       .catch((e) => console.warn("twirl: no offline copy: " + e));
     // A new build took over: while the splash still shows, start again on it.

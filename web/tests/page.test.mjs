@@ -4,71 +4,30 @@
 // worker). SHARE on the result page downloads the card or hands it to a share sheet. Any error on the page's console fails the test. Prints the page's budgets.
 // Usage: node page.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser; default: chromium
 // on PATH; TWIRL_SCREENSHOT=FILE also saves the menu as a PNG)
-import { chromium } from "playwright-core";
-import { createServer } from "node:http";
-import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
+import { fail, serve, launch, viewport, finger } from "./browser.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
-const fail = (why) => {
-  console.error("FAIL: " + why);
-  process.exit(1);
-};
 if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
 
 // ---- A plain static server: the page's folder, and the test's scripts under probe/ -----------
 const probeDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-probe-"));
 fs.writeFileSync(path.join(probeDir, "coins.twirl"), "get STORECOINS\nget TotalSpins\n");
 fs.writeFileSync(path.join(probeDir, "bad.twirl"), "start InGame\nfly 3\n");
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-                ".data": "application/octet-stream", ".png": "image/png", ".twirl": "text/plain",
-                ".webmanifest": "application/manifest+json" };
-const server = createServer((req, res) => {
-  const url = new URL(req.url, "http://localhost");
-  let rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
-  const base = rel.startsWith("probe/") ? probeDir : root;
-  if (rel.startsWith("probe/")) rel = rel.slice(6);
-  const file = path.join(base, rel);
-  if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-  fs.createReadStream(file).pipe(res);
-});
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const { server, origin } = await serve(root, { "probe/": probeDir });
 
 // ---- The browser -----------------------------------------------------------------------------
-function findChromium() {
-  if (process.env.TWIRL_CHROMIUM) return process.env.TWIRL_CHROMIUM;
-  try {
-    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
-  } catch {
-    fail("no chromium on PATH (scripts/install-deps --web installs it); or set TWIRL_CHROMIUM");
-  }
-}
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-chromium-"));
-const viewport = { width: 390, height: 844 };
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: findChromium(),
-  headless: true,
-  args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic"],
-  viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
-});
+const { context, close } = await launch();
 const errors = [];
 let done = false;
 async function finish(code) {
   if (done) return;
   done = true;
-  await context.close().catch(() => {});
+  await close();
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
   fs.rmSync(probeDir, { recursive: true, force: true });
   process.exit(code);
 }
@@ -78,29 +37,7 @@ page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
 page.on("pageerror", (e) => errors.push(String(e)));
 const check = (what) => { if (errors.length) { console.error("FAIL: " + what + ": console errors:\n  " + errors.join("\n  ")); finish(1); throw new Error("stop"); } };
 
-// Logical screen (720 x 1280, origin bottom-left) to the page's CSS pixels: 9:16, letterboxed.
-const scale = Math.min(viewport.width / 720, viewport.height / 1280);
-const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;
-const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale });
-
-const cdp = await context.newCDPSession(page);
-async function touch(type, points) {
-  await cdp.send("Input.dispatchTouchEvent", {
-    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
-}
-async function tap(x, y) {
-  await touch("touchStart", [at(x, y)]);
-  await page.waitForTimeout(50);
-  await touch("touchEnd", []);
-}
-async function swipe(x1, y1, x2, y2, steps) {
-  await touch("touchStart", [at(x1, y1)]);
-  for (let i = 1; i <= steps; ++i) {
-    await page.waitForTimeout(16);
-    await touch("touchMove", [at(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps)]);
-  }
-  await touch("touchEnd", []);
-}
+const { tap, swipe } = await finger(context, page);
 const frames = () => page.evaluate(() => window.twirlFrames);
 const marks = [];  // when each step of the play began, on the page's clock
 const mark = async (what) => marks.push(what + " " + Math.round(await page.evaluate(() => performance.now())));

@@ -1,0 +1,126 @@
+// What the browser tests share: a plain static server, Debian's chromium started headless in a
+// phone-sized touch viewport, and a finger on the game's screen.
+import { chromium } from "playwright-core";
+import { createServer } from "node:http";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+export const fail = (why) => {
+  console.error("FAIL: " + why);
+  process.exit(1);
+};
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+                ".data": "application/octet-stream", ".png": "image/png", ".twirl": "text/plain",
+                ".webmanifest": "application/manifest+json" };
+
+// Serves the files of `root`, and those of other folders under a prefix (`{"probe/": dir}`), with
+// no-cache so that the browser asks again every time (as a host serving a new build should).
+export async function serve(root, mounts = {}) {
+  const server = createServer((req, res) => {
+    const url = new URL(req.url, "http://localhost");
+    let rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
+    let base = root;
+    for (const [prefix, dir] of Object.entries(mounts)) {
+      if (rel.startsWith(prefix)) {
+        base = dir;
+        rel = rel.slice(prefix.length);
+        break;
+      }
+    }
+    const file = path.join(base, rel);
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                         "Cache-Control": "no-cache" });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return { server, origin: `http://127.0.0.1:${server.address().port}` };
+}
+
+function findChromium() {
+  if (process.env.TWIRL_CHROMIUM) return process.env.TWIRL_CHROMIUM;
+  try {
+    return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  } catch {
+    fail("no chromium on PATH (scripts/install-deps --web installs it); or set TWIRL_CHROMIUM");
+  }
+}
+
+export const viewport = { width: 390, height: 844 };
+
+// A fresh profile each time; `args` adds to chromium's command line. close() also drops the profile.
+export async function launch(args = []) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-chromium-"));
+  process.on("exit", () => fs.rmSync(profile, { recursive: true, force: true }));  // also after fail()
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: findChromium(),
+    headless: true,
+    args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", ...args],
+    viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+  });
+  const close = async () => {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { context, close };
+}
+
+// Logical screen (720 x 1280, origin bottom-left) to the page's CSS pixels: 9:16, letterboxed.
+const scale = Math.min(viewport.width / 720, viewport.height / 1280);
+const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;
+export const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale });
+
+// A finger on the page, as the phone's touch screen sends it.
+export async function finger(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
+  return {
+    touch,
+    async tap(x, y) {
+      await touch("touchStart", [at(x, y)]);
+      await page.waitForTimeout(50);
+      await touch("touchEnd", []);
+    },
+    async swipe(x1, y1, x2, y2, steps) {
+      await touch("touchStart", [at(x1, y1)]);
+      for (let i = 1; i <= steps; ++i) {
+        await page.waitForTimeout(16);
+        await touch("touchMove", [at(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps)]);
+      }
+      await touch("touchEnd", []);
+    },
+  };
+}
+
+// The game is running: it has drawn a few frames.
+export const started = (page, frames = 5) =>
+  page.waitForFunction((n) => window.twirlFrames && window.twirlFrames.count > n, frames, { timeout: 30000 });
+
+// Runs a test: its body within `limitMs`, then PASS; a throw or the time running out fails it.
+// `cleanup` closes what the test opened.
+export async function run(limitMs, cleanup, body) {
+  const end = async (code) => {
+    await cleanup();
+    process.exit(code);
+  };
+  const timer = setTimeout(() => { console.error("FAIL: timed out"); end(1); }, limitMs);
+  try {
+    await body();
+  } catch (e) {
+    console.error("FAIL: " + (e.stack || e));
+    clearTimeout(timer);
+    await end(1);
+  }
+  console.log("PASS");
+  clearTimeout(timer);
+  await end(0);
+}

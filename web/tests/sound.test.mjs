@@ -1,0 +1,95 @@
+// Sound starts with the first tap, as on a phone: the browser keeps audio off until the player
+// touches the page (chromium is started with a phone's autoplay rule), so before the first tap
+// every audio context of the page is suspended and nothing is heard; the tap resumes them and the
+// menu music is heard from then on. What reaches the speakers is measured by an analyser hung on
+// every connection to an audio output, set up before the page's own scripts run.
+// Usage: node sound.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
+import fs from "node:fs";
+import path from "node:path";
+import { fail, serve, launch, finger, run } from "./browser.mjs";
+
+const root = path.resolve(process.argv[2] || "build/web");
+if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
+
+const { server, origin } = await serve(root);
+const { context, close } = await launch(["--autoplay-policy=document-user-activation-required"]);
+const errors = [];
+async function cleanup() {
+  await close();
+  server.close();
+}
+
+await run(120000, cleanup, async () => {
+  const page = context.pages()[0] || (await context.newPage());
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.addInitScript(() => {
+    const contexts = [], taps = [];
+    const Native = window.AudioContext;
+    window.AudioContext = function (...a) {
+      const ctx = new Native(...a);
+      contexts.push(ctx);
+      return ctx;
+    };
+    window.AudioContext.prototype = Native.prototype;
+    const connect = AudioNode.prototype.connect;
+    AudioNode.prototype.connect = function (to, ...rest) {
+      const r = connect.call(this, to, ...rest);
+      if (to instanceof AudioDestinationNode) {
+        const a = this.context.createAnalyser();
+        a.fftSize = 2048;
+        connect.call(this, a);
+        taps.push(a);
+      }
+      return r;
+    };
+    window.heard = () => {
+      let peak = 0;
+      const buf = new Float32Array(2048);
+      for (const a of taps) {
+        a.getFloatTimeDomainData(buf);
+        for (const v of buf) peak = Math.max(peak, Math.abs(v));
+      }
+      return { active: navigator.userActivation.hasBeenActive, states: contexts.map((c) => c.state), times: contexts.map((c) => c.currentTime), peak };
+    };
+  });
+  // Playwright's own evaluate counts as a gesture; the page is read through the DevTools protocol
+  // instead, which does not.
+  const cdp = await context.newCDPSession(page);
+  const read = async (expression) => {
+    const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
+    if (r.exceptionDetails) throw new Error(expression + ": " + r.exceptionDetails.text);
+    return r.result.value;
+  };
+  await page.goto(origin + "/index.html");
+  const t0 = Date.now();
+  while (!(await read("window.twirlFrames && window.twirlFrames.count > 5"))) {
+    if (Date.now() - t0 > 30000) fail("the game did not start");
+    await page.waitForTimeout(100);
+  }
+  await page.waitForTimeout(4000);  // the splash gives way to the menu after 3 s; its music plays
+  const before = await read("window.heard()");
+  if (before.active) fail("the page counts as touched before any tap; the test cannot tell");
+  if (!before.states.length) fail("the page made no audio context");
+  if (before.states.some((st) => st !== "suspended") || before.peak > 0)
+    fail("sound before the first tap: " + JSON.stringify(before));
+  const { tap } = await finger(context, page);
+  await tap(100, 1180);  // an empty corner of the menu, above the title: the tap itself makes no sound
+  // The music is heard in the first second after the tap, and still in the next one.
+  const listen = async (ms) => {
+    let loudest = { peak: -1 };
+    for (const end = Date.now() + ms; Date.now() < end;) {
+      await page.waitForTimeout(50);
+      const now = await read("window.heard()");
+      if (now.peak > loudest.peak) loudest = now;
+    }
+    return loudest;
+  };
+  const first = await listen(1000), second = await listen(1000);
+  if (first.states.some((st) => st !== "running"))
+    fail("the first tap did not start sound: the audio contexts are " + first.states.join(", "));
+  if (!(first.peak > 0.01 && second.peak > 0.01))
+    fail(`no menu music after the first tap (loudest ${first.peak.toFixed(3)}, then ${second.peak.toFixed(3)})`);
+  if (errors.length) fail("console errors:\n  " + errors.join("\n  "));
+  console.log(`menu music after the first tap: loudest ${first.peak.toFixed(2)}, then ${second.peak.toFixed(2)}`);
+});
