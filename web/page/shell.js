@@ -9,6 +9,10 @@
   const params = new URLSearchParams(location.search);
   const notice = document.getElementById("notice");
   const started = performance.now();
+  // This build's id: the page asks for its other files with it, so that a new page never gets
+  // an old build's files from a cache.
+  const build = (document.querySelector('meta[name="twirl-build"]') || {}).content || "";
+  const versioned = (file) => (build ? file + "?v=" + encodeURIComponent(build) : file);
 
   function say(text) {
     notice.textContent = text;
@@ -233,6 +237,7 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
+    locateFile: (file, prefix) => prefix + (/^twirl\.(wasm|data)$/.test(file) ? versioned(file) : file),
     preRun: [mountSaves, fetchScript],
     print: (line) => {
       output.push(line + "\n");
@@ -292,7 +297,7 @@
   }
   function load() {
     const s = document.createElement("script");
-    s.src = "twirl.js";
+    s.src = versioned("twirl.js");
     document.body.appendChild(s);
   }
 
@@ -311,9 +316,11 @@
     navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
       .then((r) => { if (hadWorker) setTimeout(() => r.update().catch(() => {}), 1000); })
       .catch((e) => console.warn("twirl: no offline copy: " + e));
-    // A new build took over: while the splash still shows, start again on it.
+    // A new build took over while this page runs an older one (its copy is gone: the kept page
+    // started because the network was too slow): while the splash still shows, start again on it.
     navigator.serviceWorker.addEventListener("controllerchange", () => {
-      if (hadWorker && script === null && performance.now() - started < 8000) location.reload();
+      if (!hadWorker || script !== null || performance.now() - started >= 8000) return;
+      caches.has("twirl-" + build).then((kept) => { if (!kept) location.reload(); }, () => {});
     });
   }
 })();

@@ -1,10 +1,9 @@
-// A new build replaces the one the service worker keeps. A copy of the page is served from a
-// folder of the test's own and visited once (the worker caches it); then the folder gets a new
-// build (a new build id in the worker and the page, and marks at the end of shell.js and
-// twirl.js). The visit that first meets the new build still plays (on the old build or, when
-// the new worker takes over while the splash shows, on the new one after one reload); once the
-// player has left it, the new worker has taken over and dropped the old copy, and the visit after
-// runs all of the new build, with the network and then without it.
+// A new build replaces the one the service worker keeps, on the very next visit. A copy of the
+// page is served from a folder of the test's own and visited once (the worker caches it); then the
+// folder gets a new build (a new build id in the worker and the page, and marks at the end of
+// shell.js and twirl.js). The next visit runs all of the new build at once, without reloading
+// itself; once the player has left it, the new worker has taken over and dropped the old copy, and
+// the new build starts with the network cut off.
 // Usage: node update.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import os from "node:os";
@@ -20,7 +19,7 @@ fs.writeFileSync(path.join(root, "elsewhere.html"), "<!doctype html><link rel=\"
 
 const buildOf = (html) => (/<meta name="twirl-build" content="([^"]*)">/.exec(html) || [])[1];
 const oldBuild = buildOf(fs.readFileSync(path.join(root, "index.html"), "utf8"));
-if (!oldBuild || !fs.readFileSync(path.join(root, "sw.js"), "utf8").includes(`"twirl-${oldBuild}"`))
+if (!oldBuild || !fs.readFileSync(path.join(root, "sw.js"), "utf8").includes(`"${oldBuild}"`))
   fail("the page and its worker do not carry the same build id");
 
 const { server, origin } = await serve(root);
@@ -64,12 +63,20 @@ await run(120000, cleanup, async () => {
   fs.appendFileSync(path.join(root, "shell.js"), "\nwindow.newShell = true;\n");
   fs.appendFileSync(path.join(root, "twirl.js"), "\nwindow.newEngine = true;\n");
 
-  // ---- The next visit meets it; the worker updates ------------------------------------------
+  // ---- The next visit runs the new build, all of it ----------------------------------------
+  loads = 0;
+  await page.goto(origin + "/index.html");
+  loads = 0;  // this visit's own load was counted before goto returned
+  await started(page);
+  await page.waitForTimeout(1500);  // it does not reload itself
+  let now = await running(page);
+  if (now.build !== newBuild || !now.shell || !now.engine)
+    fail("the visit that meets a new build runs old files: " + JSON.stringify(now));
+  if (loads > 0) fail(`the page on the new build reloaded itself ${loads} time(s)`);
+
+  // ---- Once it is left, the new worker keeps only the new build ------------------------------
   // Chromium looks for a new worker when a page of the site opens, but while the game runs it
   // often gets to it only 15 to 60 s later; the player leaving lets it finish.
-  await page.goto(origin + "/index.html");
-  await started(page);
-  const metBy = (await running(page)).build === newBuild ? "the new build" : "the old build";
   await page.goto(origin + "/elsewhere.html");  // the player leaves for another page of the site
   const left = Date.now();
   let copies = [];
@@ -80,27 +87,26 @@ await run(120000, cleanup, async () => {
   }
   if (copies.length !== 1 || copies[0] !== "twirl-" + newBuild)
     fail("30 s after a visit that met a new build, the worker keeps: " + copies.join(", "));
-  console.log(`the visit that met the new build played ${metBy}; ` +
-              `the new worker had taken over ${((Date.now() - left) / 1000).toFixed(1)} s after it was left`);
-
-  // ---- The visit after runs the new build, all of it -------------------------------------------
-  await page.goto(origin + "/index.html");
-  loads = 0;  // this visit's own load was counted before goto returned
-  await started(page);
-  await page.waitForTimeout(1500);  // it does not reload itself
-  let now = await running(page);
-  if (now.build !== newBuild || !now.shell || !now.engine)
-    fail("the visit after still runs old files: " + JSON.stringify(now));
-  if (loads > 0) fail(`the page on the new build reloaded itself ${loads} time(s)`);
+  console.log(`the new worker had taken over ${((Date.now() - left) / 1000).toFixed(1)} s after the page was left`);
 
   // ---- Offline, the new build starts --------------------------------------------------------
   await context.setOffline(true);
   await page.goto(origin + "/index.html");
   await started(page);
   now = await running(page);
-  await context.setOffline(false);
   if (now.build !== newBuild || !now.shell || !now.engine)
     fail("offline, the page starts another build: " + JSON.stringify(now));
+  // A script run is the same page with a query: offline, it starts from the kept page too (and
+  // says that its script cannot be read).
+  const before = errors.length;
+  await page.goto(origin + "/index.html?script=offline.twirl").catch((e) => fail("offline, a script run does not open: " + e));
+  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+  const offlineRun = await page.evaluate(() => window.twirlResult);
+  now = await running(page);
+  await context.setOffline(false);
+  if (now.build !== newBuild || offlineRun.status !== 2 || !/cannot read the script offline\.twirl/.test(offlineRun.errors))
+    fail("offline, a script run ends otherwise: " + JSON.stringify({ now, offlineRun }));
+  errors.length = before;  // the script's failed fetch and the runner's line about it
 
   if (errors.length) fail("console errors:\n  " + errors.join("\n  "));
 });
