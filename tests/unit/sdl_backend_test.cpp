@@ -108,6 +108,20 @@ void text(DrawList& list, const std::string& s, float x, float y, float w, float
 
 // 4 x 4 pixels in 2 x 2 blocks: red, green / blue, white. Block centres keep their colour under
 // any filtering.
+// A 16 x 16 panel whose outer pixels are clear, the next ones half see-through and the inside
+// opaque; its blue rises across it when blueRamp, else it is 0.
+ImagePtr softEdgedPanel(std::uint8_t red, std::uint8_t green, bool blueRamp) {
+    auto panel = std::make_shared<Image>("panel", 16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            std::uint8_t* p = panel->pixel(x, y);
+            const int edge = std::min({x, y, 15 - x, 15 - y});
+            p[0] = red, p[1] = green, p[2] = blueRamp ? std::uint8_t(x * 16) : 0;
+            p[3] = edge == 0 ? 0 : edge == 1 ? 128 : 255;
+        }
+    return panel;
+}
+
 ImagePtr checker() {
     auto img = std::make_shared<Image>("checker", 4, 4);
     for (int y = 0; y < 4; ++y)
@@ -342,14 +356,7 @@ TEST_P(SdlRender, AFrameFromTheCopyOfItsUnchangedStartIsTheSameAsOneDrawnAfresh)
 // over the changed parts (a panel with soft edges, a mirrored picture, a label, a tinted picture)
 // and a changed part that jumps far away.
 TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
-    auto panel = std::make_shared<Image>("panel", 16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            std::uint8_t* p = panel->pixel(x, y);
-            const int edge = std::min({x, y, 15 - x, 15 - y});
-            p[0] = 200, p[1] = 40, p[2] = std::uint8_t(x * 16);
-            p[3] = edge == 0 ? 0 : edge == 1 ? 128 : 255;
-        }
+    const ImagePtr panel = softEdgedPanel(200, 40, true);
     const ImagePtr squares = checker();
     auto frameAt = [&](float turn, float slide) {
         DrawList list;
@@ -441,14 +448,7 @@ TEST_P(SdlRender, AnAddedGlowAddsWhereItShowsAndNothingElsewhere) {
 
 // A panel with soft edges: its opaque inside and its blended edges make one picture.
 TEST_P(SdlRender, APanelWithSoftEdgesIsDrawnWholeInsideAndAtItsEdges) {
-    auto panel = std::make_shared<Image>("panel", 16, 16);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            std::uint8_t* p = panel->pixel(x, y);
-            const int edge = std::min({x, y, 15 - x, 15 - y});
-            p[0] = 255, p[1] = p[2] = 0;
-            p[3] = edge == 0 ? 0 : edge == 1 ? 128 : 255;
-        }
+    const ImagePtr panel = softEdgedPanel(255, 0, false);
     DrawList list;
     list.clearColor = Color(0, 0, 1);
     quad(list, 100, 100, 420, 420, Color::white(), BlendMode::Alpha, panel);

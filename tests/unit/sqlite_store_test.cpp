@@ -532,23 +532,38 @@ TEST_F(SqliteStoreTest, ATransactionIsSavedWholeOrNotAtAll) {
     EXPECT_EQ(describe(store->get("s3")), describe(StoreValue{std::string("true")}));
 }
 
+// Another connection to the save that holds its write lock, as a backup tool would (null if it
+// cannot be taken).
+sqlite3* holdWriteLock(const std::string& dir) {
+    sqlite3* other = nullptr;
+    if (sqlite3_open((dir + "/progress.db").c_str(), &other) != SQLITE_OK ||
+        sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_close(other);
+        return nullptr;
+    }
+    return other;
+}
+
+void releaseWriteLock(sqlite3* other) {
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
 // Another program holding the write lock (a backup tool): the save does not wait for it, the
 // value waits in memory, and a later save after the lock is gone takes it to the file.
 TEST_F(SqliteStoreTest, ABusyFileDoesNotHoldTheSaveAndTheValueFollowsLater) {
     const std::string dir = tmp / "data";
     auto store = openProgressStore(dir);
     store->set("STORECOINS", std::int32_t{1});
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3* other = holdWriteLock(dir);
+    ASSERT_NE(other, nullptr);
     Log::clear();
     store->set("STORECOINS", std::int32_t{2});
     EXPECT_FALSE(store->saved("STORECOINS"));
     EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{2}}));
     EXPECT_EQ(errorLines(), std::vector<std::string>{});  // busy is not a failure to tell the player
     EXPECT_TRUE(store->problem().empty());
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    releaseWriteLock(other);
     // The next save once the file is free again (saves right after a busy one wait a moment
     // in memory, so a busy file is not asked at every save).
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
@@ -565,15 +580,13 @@ TEST_F(SqliteStoreTest, ABusyFileDoesNotHoldTheSaveAndTheValueFollowsLater) {
 TEST_F(SqliteStoreTest, AWaitingValueIsSavedLaterWithoutAnotherSave) {
     const std::string dir = tmp / "data";
     auto store = openProgressStore(dir);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3* other = holdWriteLock(dir);
+    ASSERT_NE(other, nullptr);
     store->set("STORECOINS", std::int32_t{7});
     ASSERT_FALSE(store->saved("STORECOINS"));
     store->retryWaiting();  // still inside the wait, and the file still busy
     EXPECT_FALSE(store->saved("STORECOINS"));
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    releaseWriteLock(other);
     store->retryWaiting();  // the file is free, but the wait is not over: nothing is asked yet
     EXPECT_FALSE(store->saved("STORECOINS"));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
