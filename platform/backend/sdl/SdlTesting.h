@@ -15,6 +15,8 @@ void pushKey(SdlPlatform& platform, Key key);
 // A wheel turn of `notches` (up positive); `flipped` as a natural-scrolling device reports it.
 void pushWheel(SdlPlatform& platform, int notches, bool flipped);
 void pushQuit();
+// The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
+void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
