@@ -147,10 +147,8 @@ struct SdlPlatform::Impl final : WindowBackend {
 
     void poll(std::vector<InputEvent>& out) override;
     double now() override { return double(SDL_GetPerformanceCounter() - start) / frequency; }
-    bool visible() override {
-        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-    }
-    bool focused() override { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    bool visible() override { return !hidden && !minimised; }
+    bool focused() override { return inputFocus; }
     double refreshRate() override {
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(window);
@@ -174,6 +172,17 @@ struct SdlPlatform::Impl final : WindowBackend {
     bool fullscreen() const;
     bool hasWindowManager() const;
     void saveScreenshot();
+
+    // Shown, minimised, focused: SDL's window flags when the window was made, then as its window
+    // events tell (SDL changes the flags and sends the event together; an event sent from
+    // outside, as the loop's test does, counts the same).
+    bool hidden = false, minimised = false, inputFocus = false;
+    void windowFlags(Uint32 flags) {
+        hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
+        minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
+        inputFocus = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    void windowEvent(Uint8 event);
 
     bool ownFullscreen = false;  // the window covers the display by itself (no window manager)
     SDL_Rect windowedRect{};     // where it was before
@@ -279,6 +288,9 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                             e.tfinger.y * kLogicalHeight);
                 }
                 break;
+            case SDL_WINDOWEVENT:
+                windowEvent(e.window.event);
+                break;
             case SDL_RENDER_TARGETS_RESET:
                 if (renderer) renderer->targetsReset();
                 break;
@@ -288,6 +300,20 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
             default:
                 break;
         }
+    }
+}
+
+// What SDL does to its own flags for these events.
+void SdlPlatform::Impl::windowEvent(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SHOWN: hidden = minimised = false; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputFocus = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputFocus = false; break;
+        default: break;
     }
 }
 
@@ -518,6 +544,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     if (options.icon) setIcon(impl->window, *options.icon);
     // Fullscreen once the window is there, the way F11 does it (with or without a window manager).
     if (options.fullscreen && !options.offscreen) impl->toggleFullscreen();
+    impl->windowFlags(SDL_GetWindowFlags(impl->window));
 
     if (TTF_Init() == 0)
         impl->ttfUp = true;
@@ -679,6 +706,23 @@ void pushWheel(SdlPlatform& platform, int notches, bool flipped) {
     e.wheel.y = flipped ? -notches : notches;
     e.wheel.preciseY = float(e.wheel.y);
     e.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void pushWindowEvent(SdlPlatform& platform, WindowEvent event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.timestamp = SDL_GetTicks();
+    e.window.windowID = SDL_GetWindowID(platform.impl().window);
+    switch (event) {
+        case WindowEvent::Minimised: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        case WindowEvent::Hidden: e.window.event = SDL_WINDOWEVENT_HIDDEN; break;
+        case WindowEvent::Shown: e.window.event = SDL_WINDOWEVENT_SHOWN; break;
+        case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+        case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+    }
     SDL_PushEvent(&e);
 }
 
