@@ -106,7 +106,7 @@ void fitDisplay(int& width, int& height) {
 
 void setIcon(SDL_Window* window, const Image& icon) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+        const_cast<std::uint8_t*>(icon.pixels().data()), icon.width, icon.height, 32, icon.width * 4,
         SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
@@ -733,6 +733,12 @@ void pushWindowEvent(SdlPlatform& platform, WindowEvent event) {
 void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void pushDeviceReset() {
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
     SDL_PushEvent(&e);
 }
 

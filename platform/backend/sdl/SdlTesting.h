@@ -19,6 +19,8 @@ void pushWheel(SdlPlatform& platform, int notches, bool flipped);
 enum class WindowEvent { Minimised, Restored, Hidden, Shown, FocusLost, FocusGained };
 void pushWindowEvent(SdlPlatform& platform, WindowEvent event);
 void pushQuit();
+// The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
+void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
