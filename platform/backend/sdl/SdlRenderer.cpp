@@ -786,6 +786,7 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
 const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;
+    image.pixels();  // made again if a GL renderer let them go
     // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
     // more all round).
     const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
@@ -860,8 +861,9 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
         badImages_[image->id.value()] = true;
         return nullptr;
     };
+    const std::vector<std::uint8_t>& rgba = image->pixels();  // made again if they were let go
     if (image->width <= 0 || image->height <= 0 ||
-        image->rgba.size() < std::size_t(image->width) * image->height * 4)
+        rgba.size() < std::size_t(image->width) * image->height * 4)
         return fail("its size and pixels do not match");
     // In the renderer's own pixel format: SDL's software blitter has fast paths only between
     // equal formats (a scaled copy from another format goes through a scratch surface).
@@ -869,20 +871,24 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
                                              image->width, image->height);
     if (!texture) return fail(std::string("SDL: ") + SDL_GetError());
     if (nativeFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4);
+        SDL_UpdateTexture(texture, nullptr, rgba.data(), image->width * 4);
     } else {
         std::vector<std::uint8_t> converted(std::size_t(image->width) * image->height * 4);
-        SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, image->rgba.data(),
+        SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, rgba.data(),
                           image->width * 4, nativeFormat_, converted.data(), image->width * 4);
         SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     bool opaque = true, white = true;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
-    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
-    for (std::size_t i = 0; i < bytes && white; ++i) white = image->rgba[i] == 255;
+    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = rgba[i] == 255;
+    for (std::size_t i = 0; i < bytes && white; ++i) white = rgba[i] == 255;
     const SDL_Rect inside = opaque ? SDL_Rect{0, 0, 0, 0} : opaqueInside(*image);
-    return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_});
+    // With GL the texture is the picture (on a CPU rasteriser in our own memory, too): a picture
+    // the kit can make again lets our copy go. The software renderer keeps it, since it looks at
+    // the texels of glows as it draws them.
+    const bool letGo = !software_ && image->letPixelsGo();
+    return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_, letGo});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {
@@ -961,7 +967,10 @@ void SdlRenderer::drawText(const TextDraw& text) {
 void SdlRenderer::evictUnused() {
     if (glowTiles_.size() > 64) glowTiles_.clear();  // made again as asked for: they are small
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.image.expired() || frame_ - it->second.lastFrame > kImageIdleFrames) {
+        // A texture that holds the only copy of its picture stays while the picture is alive:
+        // dropped, it would be made again from scratch when the picture comes back.
+        const bool idle = frame_ - it->second.lastFrame > kImageIdleFrames && !it->second.onlyCopy;
+        if (it->second.image.expired() || idle) {
             dropScaled(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = images_.erase(it);

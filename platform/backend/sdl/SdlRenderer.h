@@ -55,6 +55,7 @@ class SdlRenderer final : public RenderBackend {
         SDL_Rect inside{0, 0, 0, 0};  // opaque texels in the middle (empty: none worth it)
         std::weak_ptr<const Image> image;
         std::uint64_t lastFrame = 0;
+        bool onlyCopy = false;  // the picture's pixels were let go once uploaded
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;

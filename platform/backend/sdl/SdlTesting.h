@@ -18,7 +18,13 @@ enum class Key { Escape, AcBack, PageDown, F11, F12 };
 void pushKey(SdlPlatform& platform, Key key);
 // A wheel turn of `notches` (up positive); `flipped` as a natural-scrolling device reports it.
 void pushWheel(SdlPlatform& platform, int notches, bool flipped);
+// A window event as SDL sends it when the window manager minimises, hides, restores or focuses
+// the window (SDL's own flags stay as they were: the backend follows the events).
+enum class WindowEvent { Minimised, Restored, Hidden, Shown, FocusLost, FocusGained };
+void pushWindowEvent(SdlPlatform& platform, WindowEvent event);
 void pushQuit();
+// The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
+void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
