@@ -216,6 +216,8 @@ TEST_P(WindowAway, PausesTheGameDrawsNothingWaitsOnEventsAndResumesWithoutAJump)
     EXPECT_EQ(gain(), 0);
 
     push(GetParam().back);
+    // The window's own wait (SDL's) returns at the event and leaves it to the next poll.
+    game_->platform()->window().waitEvents(5);
     const long stepsBack = steps();
     run(1);
     EXPECT_EQ(drawn(), drawnAway + 1) << "drawn again";
