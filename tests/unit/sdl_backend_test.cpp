@@ -388,6 +388,12 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
         std::swap(list.commands.back().vertices[2].u, list.commands.back().vertices[5].u);
         list.commands.back().vertices[4].u = list.commands.back().vertices[2].u;
         text(list, "Twirl 42", 360, 330, 400, 80, 48);
+        // Labels across the sliding square's way: level ones (which SDL copies 1:1, cut by
+        // the rectangles drawn again) at whole and fractional places, and a turned one.
+        text(list, "NEXT SPINNER", 360, 820, 700, 80, 40);
+        for (float x : {151.7f, 333.33f, 517.9f})
+            text(list, "No. 12", x, 790.6f + x / 100, 300, 60, 30, TextAlign::Center);
+        text(list, "1.0 k", 470, 850, 200, 60, 34, TextAlign::Center, 12);
         quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
         return list;
     };

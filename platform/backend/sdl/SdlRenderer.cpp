@@ -531,7 +531,7 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a
     // label's triangles into such a copy.
     if (!software_) return true;  // a GL scissor clips every pixel exactly
-    if (command.kind == DrawCommand::Kind::Text) return false;
+    if (command.kind == DrawCommand::Kind::Text) return labelCopiedOneToOne(command.text);
     if (!command.texture) return true;
     Quad q;
     if (command.vertices.size() != 6 || !asQuad(command.vertices, q)) return false;
@@ -557,6 +557,20 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     const SDL_BlendMode mode = blendMode(command, entry);
     auto it = scaled_.find({image->id.value(), dst.w, dst.h, scaledTint(mode, toSdl(q.color))});
     return it != scaled_.end() && it->second.texture && it->second.source == entry->texture;
+}
+
+bool SdlRenderer::labelCopiedOneToOne(const TextDraw& text) {
+    SDL_Vertex quad[6];
+    const TextTexture* tt = textQuad(text, quad);
+    if (!tt) return true;  // nothing drawn
+    // The two triangles of a level label make an axis-aligned rectangle of one colour, which
+    // SDL copies as a rectangle of the width and height it truncates to: 1:1 when those are the
+    // texture's.
+    const SDL_FPoint a = quad[0].position, b = quad[1].position, d = quad[2].position,
+                     e = quad[5].position;
+    if (!(a.y == b.y && a.x == e.x && b.x == d.x && d.y == e.y && a.x < b.x && a.y < e.y))
+        return false;
+    return int(d.x - a.x) == tt->width && int(d.y - a.y) == tt->height;
 }
 
 bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,

@@ -86,6 +86,7 @@ class SdlRenderer final : public RenderBackend {
     SDL_Rect bounds(const DrawCommand& command);
     // Whether the command draws the same pixels inside a clip rectangle as without it.
     bool clipsExactly(const DrawCommand& command);
+    bool labelCopiedOneToOne(const TextDraw& text);
     // The rectangles to draw again when the target holds the last frame of the same commands
     // but a few (none: nothing changed); false when the whole frame is to be drawn.
     bool dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
