@@ -26,9 +26,12 @@ bool WindowLoop::frame(Rest& rest) {
         if (ev.kind != InputEvent::Kind::Quit || hooks_.closeQuits) loop_.feed(ev);
     if (loop_.quitRequested() || (hooks_.stop && hooks_.stop())) return false;
     const double now = window_.now();
-    // Minimised or hidden: nothing is drawn and the game waits where it is, silent.
+    // Minimised or hidden: nothing is drawn and the game waits where it is, silent. It stopped
+    // at the last frame shown, also when it is back already (a host that got no frames while
+    // away, as a hidden browser tab, does not catch up that time either).
     const bool visible = window_.visible();
-    loop_.setPaused(!visible, now);
+    if (!visible || window_.wasAway()) loop_.setPaused(true, ticked_ ? lastTick_ : now);
+    if (visible) loop_.setPaused(false, now);
     const float gain = fade_.update(visible && window_.focused(), now);
     engine_.audio().setMasterGain(visible ? gain : 0.0f);
     if (!visible) {
@@ -37,6 +40,8 @@ bool WindowLoop::frame(Rest& rest) {
         return true;
     }
     loop_.tick(now);
+    ticked_ = true;
+    lastTick_ = now;
     const double delay = pacer_.delayAfterFrame(window_.now(), window_.refreshRate());
     if (delay > 0) rest = {Rest::Kind::Sleep, delay};
     return true;

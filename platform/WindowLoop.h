@@ -62,4 +62,6 @@ private:
     FocusFade fade_;
     std::vector<InputEvent> events_;
     long drawn_ = 0;
+    bool ticked_ = false;
+    double lastTick_ = 0;  // the time of the last frame shown
 };

@@ -38,6 +38,7 @@ public:
     }
     double now() override { return clock; }
     bool visible() override { return real_.visible(); }
+    bool wasAway() override { return real_.wasAway(); }
     bool focused() override { return real_.focused(); }
     double refreshRate() override { return hz; }
     void waitEvents(double seconds) override {
@@ -198,7 +199,7 @@ TEST_P(WindowAway, PausesTheGameDrawsNothingWaitsOnEventsAndResumesWithoutAJump)
     ASSERT_GT(oneFrame, 0.5f) << "the spinner turns";
 
     push(GetParam().away);
-    const long stepsAway = steps() + 1;  // the frame it went away in may still have been due
+    const long stepsAway = steps();
     run(1);
     EXPECT_EQ(gain(), 0) << "silent at once";
     const long drawnAway = drawn();
@@ -210,11 +211,13 @@ TEST_P(WindowAway, PausesTheGameDrawsNothingWaitsOnEventsAndResumesWithoutAJump)
     EXPECT_EQ(sleeps, sleepsAway) << "and does not pace frames";
     EXPECT_NEAR(window_->clock - 100, 30, 3);
     EXPECT_EQ(drawn(), drawnAway) << "nothing is drawn";
-    EXPECT_LE(steps(), stepsAway) << "no step runs";
+    EXPECT_EQ(steps(), stepsAway) << "no step runs";
     EXPECT_EQ(angle(), angleAway) << "the spinner waits where it is";
     EXPECT_EQ(gain(), 0);
 
     push(GetParam().back);
+    // The window's own wait (SDL's) returns at the event and leaves it to the next poll.
+    game_->platform()->window().waitEvents(5);
     const long stepsBack = steps();
     run(1);
     EXPECT_EQ(drawn(), drawnAway + 1) << "drawn again";
@@ -224,6 +227,21 @@ TEST_P(WindowAway, PausesTheGameDrawsNothingWaitsOnEventsAndResumesWithoutAJump)
     runFor(1.0);
     EXPECT_NEAR(double(steps() - stepsThen), 60, 2) << "60 steps a second again";
     EXPECT_NE(speed(), "0 MPH") << "still coasting: the time away took nothing off its spin";
+
+    // Away and back between two frames, as a browser tab that gets no frames while hidden: the
+    // game goes on from the last frame shown all the same.
+    const float angleShown = angle();
+    const long stepsShown = steps(), drawnShown = drawn();
+    window_->clock += 30;
+    push(GetParam().away);
+    push(GetParam().back);
+    run(1);
+    EXPECT_EQ(steps(), stepsShown) << "the time away is not caught up";
+    EXPECT_EQ(drawn(), drawnShown + 1) << "back already: drawn";
+    EXPECT_EQ(angle(), angleShown);
+    run(1);
+    EXPECT_LE(steps() - stepsShown, 2);
+    EXPECT_LE(turned(angleShown, angle()), 2.5f * oneFrame) << "the spinner does not jump";
 
     // Closing the window while it is away ends the run.
     push(GetParam().away);

@@ -148,6 +148,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     void poll(std::vector<InputEvent>& out) override;
     double now() override { return double(SDL_GetPerformanceCounter() - start) / frequency; }
     bool visible() override { return !hidden && !minimised; }
+    bool wasAway() override { return wentAway; }
     bool focused() override { return inputFocus; }
     double refreshRate() override {
         SDL_DisplayMode mode{};
@@ -177,6 +178,8 @@ struct SdlPlatform::Impl final : WindowBackend {
     // events tell (SDL changes the flags and sends the event together; an event sent from
     // outside, as the loop's test does, counts the same).
     bool hidden = false, minimised = false, inputFocus = false;
+    // The last poll's events minimised or hid it (it may be back already).
+    bool wentAway = false;
     void windowFlags(Uint32 flags) {
         hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
         minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
@@ -222,6 +225,7 @@ bool SdlPlatform::Impl::handleKey(Key key) {
 void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
     SDL_PumpEvents();
     pumpTime = now();
+    wentAway = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -307,8 +311,8 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
 void SdlPlatform::Impl::windowEvent(Uint8 event) {
     switch (event) {
         case SDL_WINDOWEVENT_SHOWN: hidden = minimised = false; break;
-        case SDL_WINDOWEVENT_HIDDEN: hidden = true; break;
-        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden = wentAway = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = wentAway = true; break;
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_RESTORED: minimised = false; break;
         case SDL_WINDOWEVENT_FOCUS_GAINED: inputFocus = true; break;
