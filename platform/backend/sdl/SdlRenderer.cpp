@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Log.h"
+#include "platform/backend/sdl/SoftwareTriangles.h"
 
 namespace {
 
@@ -119,6 +120,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool text)
             break;
         }
     }
+    fillsTriangles_ = software_ && nativeFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                      swtri::linkedSdlMatches();
     if (text) loadFonts();
 }
 
@@ -315,6 +318,7 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
         const DrawVertex* v = &command.vertices[i];
         return v[0].color.a >= 1 && v[1].color.a >= 1 && v[2].color.a >= 1;
     };
+    if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
     auto flush = [&](SDL_BlendMode m) {
         if (scratch_.empty()) return;
         if (texture)
@@ -342,6 +346,35 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
                  {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
     }
     flush(runs && runOpaque ? SDL_BLENDMODE_NONE : mode);
+}
+
+template <class Opaque>
+bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque) {
+    if (!fillsTriangles_) return false;
+    const std::size_t count = command.vertices.size() / 3 * 3;
+    scratch_.clear();
+    blends_.clear();
+    for (std::size_t i = 0; i < count; i += 3) {
+        const DrawVertex* v = &command.vertices[i];
+        if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
+            !sane(v[2].y))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_}, toSdl(v[k].color), {0, 0}});
+        blends_.push_back(runs && !triangleOpaque(i));
+    }
+    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size())) return false;
+    const SDL_Rect clip = clip_ ? *clip_ : SDL_Rect{0, 0, targetW_, targetH_};
+    const SDL_Rect area = swtri::reach(scratch_.data(), scratch_.size(), clip);
+    if (area.w <= 0 || area.h <= 0) return true;  // SDL would draw no pixel of them either
+    // The pixels under them, read back (which draws what is queued before), filled, put back.
+    fillPixels_.resize(std::size_t(area.w) * std::size_t(area.h));
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
+                             area.w * 4) != 0)
+        return false;
+    for (std::size_t t = 0; t < blends_.size(); ++t)
+        swtri::fill(fillPixels_.data(), area.w, area, clip, &scratch_[t * 3], blends_[t]);
+    return SDL_UpdateTexture(target_, &area, fillPixels_.data(), area.w * 4) == 0;
 }
 
 namespace {

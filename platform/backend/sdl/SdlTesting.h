@@ -1,6 +1,10 @@
 #pragma once
 // Hooks for the backend's own tests: they feed the window events as the desktop would, through
 // SDL's event queue (so SDL's letterbox mapping applies), without exposing SDL types.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/backend/sdl/SdlPlatform.h"
 
 namespace sdltest {
@@ -32,4 +36,16 @@ bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
 bool builtWithX11();  // whether the backend can look at X11 at all
 // What SDL's clipboard holds (empty when nothing or no video).
 std::string clipboardText();
+// Untextured triangles (three corners each, `blend` per triangle: blended or written as they are)
+// drawn into a w x h picture holding `background` (ARGB8888) inside clip {x, y, w, h}: by SDL's
+// software renderer into `bySdl`, and by the renderer's own fill into `ours` when `oneByOne`
+// says it would use it. False if SDL could not draw.
+struct TestCorner {
+    float x, y;
+    std::uint8_t r, g, b, a;
+};
+bool fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_t>& background,
+                           const std::vector<TestCorner>& corners, const std::vector<bool>& blend,
+                           const int clip[4], std::vector<std::uint32_t>& bySdl,
+                           std::vector<std::uint32_t>& ours, bool& oneByOne);
 }  // namespace sdltest
