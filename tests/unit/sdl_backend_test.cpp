@@ -431,6 +431,38 @@ TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {
     EXPECT_TRUE(near(frame, 550, 550, {128, 255, 128}, 4));
 }
 
+// Waiting for a CPU rasteriser in the middle of a frame (after every few thousand vertices of a
+// frame drawn whole) changes no pixel: blends, textures and labels carry on as they were.
+TEST_P(SdlRender, AFrameThatWaitsForTheDriverOnTheWayIsTheSame) {
+    if (GetParam() == Renderer::Software) GTEST_SKIP() << "only a GL driver is waited for";
+    DrawList list;
+    list.clearColor = Color(0.1f, 0.1f, 0.3f);
+    quad(list, 0, 0, 720, 1280, Color(1, 1, 1, 0.6f), BlendMode::Alpha, checker());
+    for (int m = 0; m < 4; ++m) {  // four meshes of 1,600 small triangles, opaque and see-through
+        DrawCommand mesh;
+        mesh.blend = m == 2 ? BlendMode::Additive : BlendMode::Alpha;
+        for (int k = 0; k < 1600; ++k) {
+            const float x = 40 + float(k % 40) * 16, y = 60 + float(m * 300 + (k / 40) * 7);
+            const Color c(float(k % 7) / 6, float(m) / 3, 0.5f, k % 3 == 0 ? 0.5f : 1.0f);
+            mesh.vertices.push_back({x, y, 0, 0, c});
+            mesh.vertices.push_back({x + 15, y + 2, 0, 0, c});
+            mesh.vertices.push_back({x + 4, y + 9, 0, 0, c});
+        }
+        list.commands.push_back(std::move(mesh));
+        quad(list, 300, 200 + 300 * float(m), 420, 260 + 300 * float(m), Color(1, 0.5f, 0),
+             BlendMode::Alpha, checker());
+        text(list, "SPIN " + std::to_string(m), 360, 280 + 300 * float(m), 400, 60, 40);
+    }
+    sdltest::setDriverOnCpu(*platform, false);
+    const Image straight = frameOf(list);
+    sdltest::pushDeviceReset();  // nothing kept: the next frame is drawn whole again
+    std::vector<InputEvent> events;
+    platform->window().poll(events);
+    sdltest::setDriverOnCpu(*platform, true);
+    const Image waited = frameOf(list);
+    EXPECT_TRUE(waited.rgba == straight.rgba) << "the frame differs where it waited";
+}
+
 // An added glow is drawn only where it adds something; where it does, it lands in place.
 TEST_P(SdlRender, AnAddedGlowAddsWhereItShowsAndNothingElsewhere) {
     auto halfLit = std::make_shared<Image>("half", 8, 8);
@@ -1083,8 +1115,9 @@ fs::path useWaveWriter(const fs::path& dir) {
 
 std::string str(double v) { return std::to_string(v); }
 
-// In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted; the
-// writer's file must hold three tones at 1x, 2x and 3x the frequency, each as much shorter.
+// In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted, then two at
+// pitch 1 under the window's master gain of 0.5 and 0; the writer's file must hold three tones at
+// 1x, 2x and 3x the frequency, each as much shorter, and one more at 1x with half the peak.
 void pitchChild(const fs::path& dir) {
     const fs::path wavPath = useWaveWriter(dir);
     {
@@ -1097,9 +1130,11 @@ void pitchChild(const fs::path& dir) {
         struct Play {
             float pitch, volume;
             bool mute;
+            float masterGain = 1;
         };
-        for (const Play& p :
-             {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false}, Play{1, 1, true}}) {
+        for (const Play& p : {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false},
+                              Play{1, 1, true}, Play{1, 1, false, 0.5f}, Play{1, 1, false, 0}}) {
+            audio->setMasterGain(p.masterGain);
             const VoiceId id =
                 audio->start(clip, {.volume = p.volume, .pitch = p.pitch, .mute = p.mute});
             check(audio->playing(id), "a started voice plays");
@@ -1111,19 +1146,23 @@ void pitchChild(const fs::path& dir) {
     Wav wav;
     check(readWav(wavPath, wav), "the writer's WAV file reads");
     const auto found = tones(wav);
-    check(found.size() == 3,
-          "three tones, the muted one silent: found " + std::to_string(found.size()));
-    const double want[3] = {441, 882, 1323};
-    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+    check(found.size() == 4,
+          "four tones, the muted one and the one at master gain 0 silent: found " +
+              std::to_string(found.size()));
+    const double want[4] = {441, 882, 1323, 441};
+    for (std::size_t i = 0; i < found.size() && i < 4; ++i) {
         std::fprintf(stderr, "tone %zu: %.3f s, %.1f Hz, peak %.3f\n", i, found[i].seconds,
                      found[i].hertz, found[i].peak);
         check(std::fabs(found[i].hertz - want[i]) < want[i] * 0.02,
               "tone " + std::to_string(i) + " at " + str(want[i]) + " Hz");
-        check(std::fabs(found[i].seconds - 0.3 / (i + 1)) < 0.03,
+        check(std::fabs(found[i].seconds - 0.3 / (i % 3 + 1)) < 0.03,
               "tone " + std::to_string(i) + " lasts 0.3 s / pitch");
     }
-    if (found.size() == 3)
+    if (found.size() >= 3)
         check(std::fabs(found[2].peak / found[0].peak - 0.5) < 0.1, "half volume, half the peak");
+    if (found.size() == 4)
+        check(std::fabs(found[3].peak / found[0].peak - 0.5) < 0.1,
+              "master gain 0.5, half the peak");
     std::fprintf(stderr, "pitch check done\n");
     std::exit(failures ? 1 : 0);
 }
@@ -1203,7 +1242,7 @@ class OpenAlAudioTest : public ::testing::Test {
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(OpenAlAudioTest, PitchVolumeAndMuteReachTheOutput) {
+TEST_F(OpenAlAudioTest, PitchVolumeMuteAndMasterGainReachTheOutput) {
     const fs::path dir = scratchDir("pitch");
     EXPECT_EXIT(pitchChild(dir), ::testing::ExitedWithCode(0), "pitch check done");
     fs::remove_all(dir);

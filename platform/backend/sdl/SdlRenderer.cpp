@@ -256,6 +256,7 @@ bool SdlRenderer::draw(const DrawList& list) {
         if (fromCache) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
         for (std::size_t i = start; i < list.commands.size(); ++i) {
             drawCommand(list.commands[i]);
+            settleDriver(list.commands[i]);
             if (i + 1 - begin == same && cacheDue) storeCache(same);
         }
     }
@@ -280,6 +281,27 @@ bool SdlRenderer::draw(const DrawList& list) {
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::setDriverOnCpu(bool onCpu) {
+    glFinish_ = nullptr;
+    if (onCpu && !software_)
+        glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+}
+
+// llvmpipe sets up every triangle and sorts it into the tiles it touches as it is handed over, and
+// keeps all that until the frame is drawn: a frame drawn whole in the shop (its four turning
+// previews are a few thousand triangles each) held about 3 MB of it at once. Waiting for the
+// driver after every few thousand vertices bounds that; frames drawn again only where they
+// changed (nearly all of them) do not wait, so the frame time stays.
+void SdlRenderer::settleDriver(const DrawCommand& command) {
+    constexpr std::size_t kUnsettledVertices = 6000;
+    if (!glFinish_) return;
+    unsettledVertices_ += command.vertices.size();
+    if (unsettledVertices_ < kUnsettledVertices) return;
+    unsettledVertices_ = 0;
+    SDL_RenderFlush(renderer_);
+    glFinish_();
+}
 
 void SdlRenderer::drawCommand(const DrawCommand& command) {
     if (command.kind == DrawCommand::Kind::Text)

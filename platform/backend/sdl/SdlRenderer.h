@@ -43,6 +43,10 @@ class SdlRenderer final : public RenderBackend {
         cachedLength_ = 0;  // the copy of the frame's start went with them
     }
 
+    // The GL driver rasterises on the CPU (llvmpipe and the like), so what it has yet to draw,
+    // set up and sorted into its tiles, waits in our own memory: see settleDriver.
+    void setDriverOnCpu(bool onCpu);
+
     // Target pixels per logical pixel for the current window size.
     float scale() const { return scaleY_; }
     bool hasFont() const { return bold_ != nullptr; }
@@ -101,6 +105,8 @@ class SdlRenderer final : public RenderBackend {
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
     std::map<std::tuple<std::uint64_t, int, int>, std::vector<std::uint8_t>> glowTiles_;
     void drawText(const TextDraw& text);
+    // Waits for a CPU rasteriser once a frame drawn whole has handed it many vertices.
+    void settleDriver(const DrawCommand& command);
     void evictUnused();
     void loadFonts();
 
@@ -136,6 +142,8 @@ class SdlRenderer final : public RenderBackend {
     std::optional<SDL_Rect> clip_;  // while only parts of the frame are drawn again
     bool software_ = false;
     bool fillsTriangles_ = false;  // software renderer, ARGB8888 target, the SDL of those rules
+    void (*glFinish_)() = nullptr;  // set on a CPU rasteriser
+    std::size_t unsettledVertices_ = 0;
     // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
     // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
     struct Scaled {
