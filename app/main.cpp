@@ -1,8 +1,6 @@
 // twirl: the game in a window, or a script played headless (--script).
-#include <chrono>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "app/Options.h"
 #include "app/Quit.h"
@@ -10,7 +8,7 @@
 #include "app/Runner.h"
 #include "app/Setup.h"
 #include "app/Timedemo.h"
-#include "platform/FrameLoop.h"
+#include "platform/WindowLoop.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 
 namespace {
@@ -22,36 +20,10 @@ int play(const Options& options) {
     }
     Engine& engine = game.engine();
     game.start("Splash");
-    WindowBackend& window = game.platform()->window();
-    AudioBackend& audio = engine.audio();
-    FrameLoop loop(engine, {.draw = [&] { game.draw(); },
-                            .other = [&](const InputEvent& ev) {
-                                if (ev.kind == InputEvent::Kind::Key) engine.keyDown(ev.key);
-                                if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
-                            }});
-    FramePacer pacer;
-    FocusFade fade;
-    std::vector<InputEvent> events;
-    while (!loop.quitRequested()) {
-        events.clear();
-        window.poll(events);
-        for (const InputEvent& ev : events) loop.feed(ev);
-        if (loop.quitRequested() || quitSignal() || engine.quitRequested()) break;
-        double now = window.now();
-        // Minimised or hidden: nothing is drawn and the game waits where it is, silent.
-        const bool visible = window.visible();
-        loop.setPaused(!visible, now);
-        const float gain = fade.update(visible && window.focused(), now);
-        audio.setMasterGain(visible ? gain : 0.0f);
-        if (!visible) {
-            pacer.reset();
-            window.waitEvents(0.25);
-            continue;
-        }
-        loop.tick(now);
-        const double delay = pacer.delayAfterFrame(window.now(), window.refreshRate());
-        if (delay > 0) std::this_thread::sleep_for(std::chrono::duration<double>(delay));
-    }
+    WindowLoop loop(engine, game.platform()->window(),
+                    {.draw = [&] { game.draw(); },
+                     .stop = [&] { return quitSignal() || engine.quitRequested(); }});
+    loop.run();
     game.quit();
     return 0;
 }

@@ -573,6 +573,11 @@ MeshPtr generateSpinnerMesh(int slot) {
     auto mesh =
         std::make_shared<Mesh>(buildSpinner(spinnerDesign(slot), detail::spinnerLayout(slot)));
     mesh->name = "spinner" + std::to_string(slot);
+    // Grown a vertex at a time, the arrays hold up to twice what they use; thirty of them stay
+    // for the whole run.
+    mesh->positions.shrink_to_fit();
+    mesh->colors.shrink_to_fit();
+    mesh->indices.shrink_to_fit();
     return mesh;
 }
 

@@ -362,8 +362,13 @@ ImagePtr texture(std::string_view name) {
         ImagePtr image = make(name);
         if (!image) {
             Log::warning("assets: no texture named \"" + std::string(name) + "\"");
-            image = solid(std::string(name), 8, 8, {1, 0, 1, 1});
+            return solid(std::string(name), 8, 8, {1, 0, 1, 1});
         }
+        // Made from fixed seeds, so the same pixels come again: a renderer that keeps them in a
+        // texture lets ours go (made fresh, the picture is not yet shared).
+        std::const_pointer_cast<Image>(image)->remake = [key = std::string(name)] {
+            return make(key)->rgba;
+        };
         return image;
     });
 }

@@ -148,6 +148,9 @@ public:
     virtual double now() = 0;
     // False while the window is minimised or hidden: then nothing needs drawing.
     virtual bool visible() { return true; }
+    // Whether the last poll's events minimised or hid the window, even if it is back already (a
+    // browser tab gets no frames while hidden: its next frame sees it go and come back).
+    virtual bool wasAway() { return false; }
     // Whether the window has the keyboard focus (the player is looking at the game).
     virtual bool focused() { return true; }
     // The display's refresh rate in Hz (60 when it cannot be told).

@@ -289,6 +289,21 @@ TEST(Textures, GeneratedTheSameEveryTime) {
     }
 }
 
+// A renderer may let the pixels of a cached picture go: they come back the same.
+TEST(Textures, ACachedPictureMadeAgainAfterItsPixelsWentIsTheSame) {
+    for (const char* name : {"background4", "panel", "icon_gift"}) {
+        const ImagePtr image = assets::texture(name);
+        const std::vector<std::uint8_t> made = image->pixels();
+        ASSERT_TRUE(image->letPixelsGo()) << name;
+        EXPECT_FALSE(image->hasPixels()) << name;
+        EXPECT_TRUE(image->pixels() == made) << name;
+        EXPECT_TRUE(image->hasPixels()) << name;
+    }
+    const ImagePtr card = assets::shareCard(0, 1, 1);  // made anew each time: it stays
+    EXPECT_FALSE(card->letPixelsGo());
+    EXPECT_TRUE(card->hasPixels());
+}
+
 // ---- Sounds ---------------------------------------------------------------------------------
 
 TEST(Sounds, EveryClipHasItsNameALengthInRangeAndNoClipping) {

@@ -549,6 +549,37 @@ TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {
     }
 }
 
+// With GL the texture holds a picture the kit can make again, so our copy of its pixels goes with
+// the upload; a lost device makes it again, and the frame is the same. A picture that cannot be
+// made again keeps its pixels, and so does every picture on the software renderer.
+TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
+    const bool gl = GetParam() == Renderer::OpenGLES2;
+    int remade = 0;
+    auto made = std::make_shared<Image>(*assets::generateTexture("coin"));
+    made->remake = [&remade] {
+        ++remade;
+        return assets::generateTexture("coin")->rgba;
+    };
+    const ImagePtr coin = made, plain = checker();
+    DrawList list;
+    list.clearColor = Color(0, 0, 0.2f);
+    quad(list, 100, 100, 420, 420, Color::white(), BlendMode::Alpha, coin);
+    quad(list, 300, 500, 600, 800, Color(1, 1, 1, 0.8f), BlendMode::Alpha, coin);
+    quad(list, 100, 900, 300, 1100, Color::white(), BlendMode::Alpha, plain);
+    const Image before = frameOf(list, 2);
+    EXPECT_EQ(coin->hasPixels(), !gl);
+    EXPECT_TRUE(plain->hasPixels());
+    EXPECT_EQ(remade, 0);
+    sdltest::pushDeviceReset();
+    std::vector<InputEvent> events;
+    platform->window().poll(events);
+    const Image after = frameOf(list, 2);
+    EXPECT_TRUE(after.rgba == before.rgba) << "the frame after the lost device differs";
+    EXPECT_EQ(coin->hasPixels(), !gl);
+    EXPECT_EQ(remade, gl ? 1 : 0) << "uploaded again after the lost device, from pixels made again";
+    EXPECT_TRUE(coin->pixels() == assets::generateTexture("coin")->rgba);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
                          ::testing::Values(Renderer::Software, Renderer::OpenGLES2),
                          [](const auto& info) {
@@ -1091,8 +1122,9 @@ fs::path useWaveWriter(const fs::path& dir) {
 
 std::string str(double v) { return std::to_string(v); }
 
-// In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted; the
-// writer's file must hold three tones at 1x, 2x and 3x the frequency, each as much shorter.
+// In the child: tones at pitch 1, 2 and 3 (the last at half volume), then one muted, then two at
+// pitch 1 under the window's master gain of 0.5 and 0; the writer's file must hold three tones at
+// 1x, 2x and 3x the frequency, each as much shorter, and one more at 1x with half the peak.
 void pitchChild(const fs::path& dir) {
     const fs::path wavPath = useWaveWriter(dir);
     {
@@ -1105,9 +1137,11 @@ void pitchChild(const fs::path& dir) {
         struct Play {
             float pitch, volume;
             bool mute;
+            float masterGain = 1;
         };
-        for (const Play& p :
-             {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false}, Play{1, 1, true}}) {
+        for (const Play& p : {Play{1, 1, false}, Play{2, 1, false}, Play{3, 0.5f, false},
+                              Play{1, 1, true}, Play{1, 1, false, 0.5f}, Play{1, 1, false, 0}}) {
+            audio->setMasterGain(p.masterGain);
             const VoiceId id =
                 audio->start(clip, {.volume = p.volume, .pitch = p.pitch, .mute = p.mute});
             check(audio->playing(id), "a started voice plays");
@@ -1119,19 +1153,23 @@ void pitchChild(const fs::path& dir) {
     Wav wav;
     check(readWav(wavPath, wav), "the writer's WAV file reads");
     const auto found = tones(wav);
-    check(found.size() == 3,
-          "three tones, the muted one silent: found " + std::to_string(found.size()));
-    const double want[3] = {441, 882, 1323};
-    for (std::size_t i = 0; i < found.size() && i < 3; ++i) {
+    check(found.size() == 4,
+          "four tones, the muted one and the one at master gain 0 silent: found " +
+              std::to_string(found.size()));
+    const double want[4] = {441, 882, 1323, 441};
+    for (std::size_t i = 0; i < found.size() && i < 4; ++i) {
         std::fprintf(stderr, "tone %zu: %.3f s, %.1f Hz, peak %.3f\n", i, found[i].seconds,
                      found[i].hertz, found[i].peak);
         check(std::fabs(found[i].hertz - want[i]) < want[i] * 0.02,
               "tone " + std::to_string(i) + " at " + str(want[i]) + " Hz");
-        check(std::fabs(found[i].seconds - 0.3 / (i + 1)) < 0.03,
+        check(std::fabs(found[i].seconds - 0.3 / (i % 3 + 1)) < 0.03,
               "tone " + std::to_string(i) + " lasts 0.3 s / pitch");
     }
-    if (found.size() == 3)
+    if (found.size() >= 3)
         check(std::fabs(found[2].peak / found[0].peak - 0.5) < 0.1, "half volume, half the peak");
+    if (found.size() == 4)
+        check(std::fabs(found[3].peak / found[0].peak - 0.5) < 0.1,
+              "master gain 0.5, half the peak");
     std::fprintf(stderr, "pitch check done\n");
     std::exit(failures ? 1 : 0);
 }
@@ -1211,7 +1249,7 @@ class OpenAlAudioTest : public ::testing::Test {
     void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
-TEST_F(OpenAlAudioTest, PitchVolumeAndMuteReachTheOutput) {
+TEST_F(OpenAlAudioTest, PitchVolumeMuteAndMasterGainReachTheOutput) {
     const fs::path dir = scratchDir("pitch");
     EXPECT_EXIT(pitchChild(dir), ::testing::ExitedWithCode(0), "pitch check done");
     fs::remove_all(dir);

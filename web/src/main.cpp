@@ -15,7 +15,7 @@
 #include "app/Setup.h"
 #include "assets/Assets.h"
 #include "platform/Banner.h"
-#include "platform/FrameLoop.h"
+#include "platform/WindowLoop.h"
 #include "platform/Render.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 #include "web/src/WebHost.h"
@@ -43,8 +43,7 @@ class LineTee : public std::stringbuf {
 
 struct Page {
     std::unique_ptr<GameSetup> game;
-    std::unique_ptr<FrameLoop> loop;
-    std::vector<InputEvent> events;
+    std::unique_ptr<WindowLoop> loop;
     bool warming = true;
     bool ended = false;
 };
@@ -79,12 +78,10 @@ void step(Page& p) {
         while (p.warming && seconds() < until) p.warming = assets::warmUpNext();
     }
     if (pumpShare()) tellNotice();
-    WindowBackend& window = p.game->platform()->window();
-    p.events.clear();
-    window.poll(p.events);
-    for (const InputEvent& ev : p.events)
-        if (ev.kind != InputEvent::Kind::Quit) p.loop->feed(ev);  // a page is closed by its tab
-    p.loop->tick(window.now());
+    // The browser paces the callback to the display and stops calling it while the tab is
+    // hidden, so the loop's rest is not needed here.
+    WindowLoop::Rest rest;
+    p.loop->frame(rest);
 }
 
 // Called by the browser once per displayed frame.
@@ -122,14 +119,11 @@ int play(const Options& options) {
     Engine& engine = p.game->engine();
     mirrorToBrowserStorage(engine.store());
     engine.setSharer(createBrowserSharer());
-    p.loop = std::make_unique<FrameLoop>(
-        engine, FrameLoop::Hooks{.draw = [] { gPage->game->draw(); },
-                                 .other = [&engine](const InputEvent& ev) {
-                                     // Back (Esc) closes what is open; on the menu, where the
-                                     // desktop quits, a page stays (its tab closes it).
-                                     if (ev.kind == InputEvent::Kind::Key) engine.keyDown(ev.key);
-                                     if (ev.kind == InputEvent::Kind::Wheel) engine.wheel(ev.y);
-                                 }});
+    // Back (Esc) closes what is open; on the menu, where the desktop quits, a page stays: its
+    // tab closes it, as it does the window's own close.
+    p.loop = std::make_unique<WindowLoop>(engine, p.game->platform()->window(),
+                                          WindowLoop::Hooks{.draw = [] { gPage->game->draw(); },
+                                                            .closeQuits = false});
     p.game->start("Splash");
     if (EM_ASM_INT({ return Module.twirlStorageRefused ? 1 : 0; })) twirl_storage_refused();
     emscripten_set_main_loop(frame, 0, false);

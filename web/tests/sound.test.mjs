@@ -2,7 +2,8 @@
 // touches the page (chromium is started with a phone's autoplay rule), so before the first tap
 // every audio context of the page is suspended and nothing is heard; the tap resumes them and the
 // menu music is heard from then on. What reaches the speakers is measured by an analyser hung on
-// every connection to an audio output, set up before the page's own scripts run.
+// every connection to an audio output, set up before the page's own scripts run. Without the
+// focus the music fades out, and it comes back with the focus.
 // Usage: node sound.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import path from "node:path";
@@ -90,6 +91,16 @@ await run(120000, cleanup, async () => {
     fail("the first tap did not start sound: the audio contexts are " + first.states.join(", "));
   if (!(first.peak > 0.01 && second.peak > 0.01))
     fail(`no menu music after the first tap (loudest ${first.peak.toFixed(3)}, then ${second.peak.toFixed(3)})`);
+  // The page loses the focus (the player turns to another window): the music fades out within
+  // 0.4 s and comes back with the focus.
+  await read("window.dispatchEvent(new FocusEvent('blur')), true");
+  await page.waitForTimeout(800);
+  const away = await listen(600);
+  if (away.peak > 0.001) fail(`the music plays on without the focus (loudest ${away.peak.toFixed(3)})`);
+  await read("window.dispatchEvent(new FocusEvent('focus')), true");
+  const back = await listen(1000);
+  if (!(back.peak > 0.01)) fail(`no music once the focus is back (loudest ${back.peak.toFixed(3)})`);
   if (errors.length) fail("console errors:\n  " + errors.join("\n  "));
-  console.log(`menu music after the first tap: loudest ${first.peak.toFixed(2)}, then ${second.peak.toFixed(2)}`);
+  console.log(`menu music after the first tap: loudest ${first.peak.toFixed(2)}, then ${second.peak.toFixed(2)}; ` +
+              `without the focus ${away.peak.toFixed(3)}, with it again ${back.peak.toFixed(2)}`);
 });

@@ -106,7 +106,7 @@ void fitDisplay(int& width, int& height) {
 
 void setIcon(SDL_Window* window, const Image& icon) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4,
+        const_cast<std::uint8_t*>(icon.pixels().data()), icon.width, icon.height, 32, icon.width * 4,
         SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
@@ -147,10 +147,9 @@ struct SdlPlatform::Impl final : WindowBackend {
 
     void poll(std::vector<InputEvent>& out) override;
     double now() override { return double(SDL_GetPerformanceCounter() - start) / frequency; }
-    bool visible() override {
-        return (SDL_GetWindowFlags(window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) == 0;
-    }
-    bool focused() override { return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0; }
+    bool visible() override { return !hidden && !minimised; }
+    bool wasAway() override { return wentAway; }
+    bool focused() override { return inputFocus; }
     double refreshRate() override {
         SDL_DisplayMode mode{};
         const int display = SDL_GetWindowDisplayIndex(window);
@@ -174,6 +173,19 @@ struct SdlPlatform::Impl final : WindowBackend {
     bool fullscreen() const;
     bool hasWindowManager() const;
     void saveScreenshot();
+
+    // Shown, minimised, focused: SDL's window flags when the window was made, then as its window
+    // events tell (SDL changes the flags and sends the event together; an event sent from
+    // outside, as the loop's test does, counts the same).
+    bool hidden = false, minimised = false, inputFocus = false;
+    // The last poll's events minimised or hid it (it may be back already).
+    bool wentAway = false;
+    void windowFlags(Uint32 flags) {
+        hidden = (flags & SDL_WINDOW_HIDDEN) != 0;
+        minimised = (flags & SDL_WINDOW_MINIMIZED) != 0;
+        inputFocus = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+    }
+    void windowEvent(Uint8 event);
 
     bool ownFullscreen = false;  // the window covers the display by itself (no window manager)
     SDL_Rect windowedRect{};     // where it was before
@@ -213,6 +225,7 @@ bool SdlPlatform::Impl::handleKey(Key key) {
 void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
     SDL_PumpEvents();
     pumpTime = now();
+    wentAway = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -279,6 +292,9 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                             e.tfinger.y * kLogicalHeight);
                 }
                 break;
+            case SDL_WINDOWEVENT:
+                windowEvent(e.window.event);
+                break;
             case SDL_RENDER_TARGETS_RESET:
                 if (renderer) renderer->targetsReset();
                 break;
@@ -288,6 +304,20 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
             default:
                 break;
         }
+    }
+}
+
+// What SDL does to its own flags for these events.
+void SdlPlatform::Impl::windowEvent(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_SHOWN: hidden = minimised = false; break;
+        case SDL_WINDOWEVENT_HIDDEN: hidden = wentAway = true; break;
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = wentAway = true; break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: inputFocus = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: inputFocus = false; break;
+        default: break;
     }
 }
 
@@ -518,6 +548,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     if (options.icon) setIcon(impl->window, *options.icon);
     // Fullscreen once the window is there, the way F11 does it (with or without a window manager).
     if (options.fullscreen && !options.offscreen) impl->toggleFullscreen();
+    impl->windowFlags(SDL_GetWindowFlags(impl->window));
 
     if (TTF_Init() == 0)
         impl->ttfUp = true;
@@ -682,9 +713,32 @@ void pushWheel(SdlPlatform& platform, int notches, bool flipped) {
     SDL_PushEvent(&e);
 }
 
+void pushWindowEvent(SdlPlatform& platform, WindowEvent event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.type = SDL_WINDOWEVENT;
+    e.window.timestamp = SDL_GetTicks();
+    e.window.windowID = SDL_GetWindowID(platform.impl().window);
+    switch (event) {
+        case WindowEvent::Minimised: e.window.event = SDL_WINDOWEVENT_MINIMIZED; break;
+        case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
+        case WindowEvent::Hidden: e.window.event = SDL_WINDOWEVENT_HIDDEN; break;
+        case WindowEvent::Shown: e.window.event = SDL_WINDOWEVENT_SHOWN; break;
+        case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
+        case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
+    }
+    SDL_PushEvent(&e);
+}
+
 void pushQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+void pushDeviceReset() {
+    SDL_Event e{};
+    e.type = SDL_RENDER_DEVICE_RESET;
     SDL_PushEvent(&e);
 }
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Log.h"
+#include "platform/backend/sdl/SoftwareTriangles.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool text)
                             SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b) == 0 && r == 8 && g == 8 &&
                             b == 8;
     }
+    fillsTriangles_ = software_ && nativeFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
+                      swtri::linkedSdlMatches();
     if (text) loadFonts();
 }
 
@@ -452,6 +455,7 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
         const DrawVertex* v = &command.vertices[i];
         return v[0].color.a >= 1 && v[1].color.a >= 1 && v[2].color.a >= 1;
     };
+    if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
     auto flush = [&](SDL_BlendMode m) {
         if (scratch_.empty()) return;
         if (texture)
@@ -479,6 +483,35 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
                  {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
     }
     flush(runs && runOpaque ? SDL_BLENDMODE_NONE : mode);
+}
+
+template <class Opaque>
+bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque) {
+    if (!fillsTriangles_) return false;
+    const std::size_t count = command.vertices.size() / 3 * 3;
+    scratch_.clear();
+    blends_.clear();
+    for (std::size_t i = 0; i < count; i += 3) {
+        const DrawVertex* v = &command.vertices[i];
+        if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
+            !sane(v[2].y))
+            continue;
+        for (int k = 0; k < 3; ++k)
+            scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_}, toSdl(v[k].color), {0, 0}});
+        blends_.push_back(runs && !triangleOpaque(i));
+    }
+    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size())) return false;
+    const SDL_Rect clip = clip_ ? *clip_ : SDL_Rect{0, 0, targetW_, targetH_};
+    const SDL_Rect area = swtri::reach(scratch_.data(), scratch_.size(), clip);
+    if (area.w <= 0 || area.h <= 0) return true;  // SDL would draw no pixel of them either
+    // The pixels under them, read back (which draws what is queued before), filled, put back.
+    fillPixels_.resize(std::size_t(area.w) * std::size_t(area.h));
+    if (SDL_RenderReadPixels(renderer_, &area, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
+                             area.w * 4) != 0)
+        return false;
+    for (std::size_t t = 0; t < blends_.size(); ++t)
+        swtri::fill(fillPixels_.data(), area.w, area, clip, &scratch_[t * 3], blends_[t]);
+    return SDL_UpdateTexture(target_, &area, fillPixels_.data(), area.w * 4) == 0;
 }
 
 namespace {
@@ -883,6 +916,7 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
 const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;
+    image.pixels();  // made again if a GL renderer let them go
     // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
     // more all round).
     const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
@@ -957,8 +991,9 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
         badImages_[image->id.value()] = true;
         return nullptr;
     };
+    const std::vector<std::uint8_t>& rgba = image->pixels();  // made again if they were let go
     if (image->width <= 0 || image->height <= 0 ||
-        image->rgba.size() < std::size_t(image->width) * image->height * 4)
+        rgba.size() < std::size_t(image->width) * image->height * 4)
         return fail("its size and pixels do not match");
     // In the renderer's own pixel format: SDL's software blitter has fast paths only between
     // equal formats (a scaled copy from another format goes through a scratch surface).
@@ -966,20 +1001,24 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
                                              image->width, image->height);
     if (!texture) return fail(std::string("SDL: ") + SDL_GetError());
     if (nativeFormat_ == SDL_PIXELFORMAT_RGBA32) {
-        SDL_UpdateTexture(texture, nullptr, image->rgba.data(), image->width * 4);
+        SDL_UpdateTexture(texture, nullptr, rgba.data(), image->width * 4);
     } else {
         std::vector<std::uint8_t> converted(std::size_t(image->width) * image->height * 4);
-        SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, image->rgba.data(),
+        SDL_ConvertPixels(image->width, image->height, SDL_PIXELFORMAT_RGBA32, rgba.data(),
                           image->width * 4, nativeFormat_, converted.data(), image->width * 4);
         SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     bool opaque = true, white = true;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
-    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = image->rgba[i] == 255;
-    for (std::size_t i = 0; i < bytes && white; ++i) white = image->rgba[i] == 255;
+    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = rgba[i] == 255;
+    for (std::size_t i = 0; i < bytes && white; ++i) white = rgba[i] == 255;
     const SDL_Rect inside = opaque ? SDL_Rect{0, 0, 0, 0} : opaqueInside(*image);
-    return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_});
+    // With GL the texture is the picture (on a CPU rasteriser in our own memory, too): a picture
+    // the kit can make again lets our copy go. The software renderer keeps it, since it looks at
+    // the texels of glows as it draws them.
+    const bool letGo = !software_ && image->letPixelsGo();
+    return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_, letGo});
 }
 
 const SdlRenderer::TextTexture* SdlRenderer::textTexture(const TextDraw& text, int pixelSize) {
@@ -1058,7 +1097,10 @@ void SdlRenderer::drawText(const TextDraw& text) {
 void SdlRenderer::evictUnused() {
     if (glowTiles_.size() > 64) glowTiles_.clear();  // made again as asked for: they are small
     for (auto it = images_.begin(); it != images_.end();) {
-        if (it->second.image.expired() || frame_ - it->second.lastFrame > kImageIdleFrames) {
+        // A texture that holds the only copy of its picture stays while the picture is alive:
+        // dropped, it would be made again from scratch when the picture comes back.
+        const bool idle = frame_ - it->second.lastFrame > kImageIdleFrames && !it->second.onlyCopy;
+        if (it->second.image.expired() || idle) {
             dropScaled(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             it = images_.erase(it);

@@ -56,6 +56,7 @@ class SdlRenderer final : public RenderBackend {
         SDL_Rect inside{0, 0, 0, 0};  // opaque texels in the middle (empty: none worth it)
         std::weak_ptr<const Image> image;
         std::uint64_t lastFrame = 0;
+        bool onlyCopy = false;  // the picture's pixels were let go once uploaded
     };
     struct TextTexture {
         SDL_Texture* texture = nullptr;
@@ -89,6 +90,10 @@ class SdlRenderer final : public RenderBackend {
     SDL_BlendMode blendMode(const DrawCommand& command, const ImageTexture* entry);
     void drawCommand(const DrawCommand& command);
     void drawTriangles(const DrawCommand& command);
+    // Untextured triangles on the software renderer, filled straight into the target's pixels by
+    // SDL's own rules (false: SDL is to draw them).
+    template <class Opaque>
+    bool fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque);
     // The target pixels a command can touch.
     SDL_Rect bounds(const DrawCommand& command);
     // Whether the command draws the same pixels inside a clip rectangle as without it.
@@ -134,6 +139,8 @@ class SdlRenderer final : public RenderBackend {
     TTF_Font* bold_ = nullptr;
     TTF_Font* regular_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
+    std::vector<bool> blends_;               // per triangle of scratch_, for fillTriangles
+    std::vector<std::uint32_t> fillPixels_;  // the target's pixels under them
     // The frame after its first commands when they stay the same from frame to frame.
     static constexpr std::size_t kMinCachedCommands = 2;
     static constexpr std::size_t kMaxCachedCommands = 64;
@@ -149,6 +156,7 @@ class SdlRenderer final : public RenderBackend {
     std::vector<SDL_Rect> lastBoxes_, nowBoxes_;
     std::optional<SDL_Rect> clip_;  // while only parts of the frame are drawn again
     bool software_ = false;
+    bool fillsTriangles_ = false;  // software renderer, ARGB8888 target, the SDL of those rules
     // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
     // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
     struct Scaled {

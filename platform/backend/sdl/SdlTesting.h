@@ -1,6 +1,10 @@
 #pragma once
 // Hooks for the backend's own tests: they feed the window events as the desktop would, through
 // SDL's event queue (so SDL's letterbox mapping applies), without exposing SDL types.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/backend/sdl/SdlPlatform.h"
 
 namespace sdltest {
@@ -14,7 +18,13 @@ enum class Key { Escape, AcBack, PageDown, F11, F12 };
 void pushKey(SdlPlatform& platform, Key key);
 // A wheel turn of `notches` (up positive); `flipped` as a natural-scrolling device reports it.
 void pushWheel(SdlPlatform& platform, int notches, bool flipped);
+// A window event as SDL sends it when the window manager minimises, hides, restores or focuses
+// the window (SDL's own flags stay as they were: the backend follows the events).
+enum class WindowEvent { Minimised, Restored, Hidden, Shown, FocusLost, FocusGained };
+void pushWindowEvent(SdlPlatform& platform, WindowEvent event);
 void pushQuit();
+// The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
+void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
@@ -29,4 +39,16 @@ bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
 bool builtWithX11();  // whether the backend can look at X11 at all
 // What SDL's clipboard holds (empty when nothing or no video).
 std::string clipboardText();
+// Untextured triangles (three corners each, `blend` per triangle: blended or written as they are)
+// drawn into a w x h picture holding `background` (ARGB8888) inside clip {x, y, w, h}: by SDL's
+// software renderer into `bySdl`, and by the renderer's own fill into `ours` when `oneByOne`
+// says it would use it. False if SDL could not draw.
+struct TestCorner {
+    float x, y;
+    std::uint8_t r, g, b, a;
+};
+bool fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_t>& background,
+                           const std::vector<TestCorner>& corners, const std::vector<bool>& blend,
+                           const int clip[4], std::vector<std::uint32_t>& bySdl,
+                           std::vector<std::uint32_t>& ours, bool& oneByOne);
 }  // namespace sdltest

@@ -1,0 +1,200 @@
+#include "platform/backend/sdl/SoftwareTriangles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/sdl/SdlTesting.h"
+
+namespace swtri {
+namespace {
+
+// SDL keeps a corner as whole pixels (its float truncated towards zero) in fixed point with one
+// bit below the pixel, so that it can sample at pixel centres.
+struct Point {
+    int x, y;
+};
+Point fixedPoint(const SDL_Vertex& v) { return {int(v.position.x) * 2, int(v.position.y) * 2}; }
+
+// AB x AC.
+int cross(const Point& a, const Point& b, int cx, int cy) {
+    return (b.x - a.x) * (cy - a.y) - (b.y - a.y) * (cx - a.x);
+}
+
+// The top-left rule: which edges own the pixel centres that lie exactly on them.
+bool topLeft(const Point& a, const Point& b, bool clockwise) {
+    if (clockwise) return (a.y == b.y && a.x < b.x) || b.y < a.y;
+    return (a.y == b.y && b.x < a.x) || a.y < b.y;
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+std::uint32_t argb(unsigned r, unsigned g, unsigned b, unsigned a) {
+    return std::uint32_t(a & 0xFF) << 24 | std::uint32_t(r & 0xFF) << 16 |
+           std::uint32_t(g & 0xFF) << 8 | std::uint32_t(b & 0xFF);
+}
+
+// SDL's MMX blend of a pixel with its own alpha over the target (BlitRGBtoRGBPixelAlphaMMX):
+// each channel s * a / 256 + d * (255 - a) / 256, the alpha channel with 255 for a.
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const std::uint32_t na = 255 - a;
+    auto channel = [&](int shift, std::uint32_t sa) {
+        return ((((s >> shift) & 0xFF) * sa) >> 8) + ((((d >> shift) & 0xFF) * na) >> 8);
+    };
+    return channel(24, 255) << 24 | channel(16, a) << 16 | channel(8, a) << 8 | channel(0, a);
+}
+
+// The triangle's pixels (x0..x1, y0..y1, ends excluded) before clipping.
+struct Box {
+    int x0, y0, x1, y1;
+};
+inline Box boxOf(const Point& a, const Point& b, const Point& c) {
+    const int minX = std::min(a.x, std::min(b.x, c.x)), maxX = std::max(a.x, std::max(b.x, c.x));
+    const int minY = std::min(a.y, std::min(b.y, c.y)), maxY = std::max(a.y, std::max(b.y, c.y));
+    const int x = minX >> 1, y = minY >> 1;
+    return {x, y, x + ((maxX - minX) >> 1), y + ((maxY - minY) >> 1)};
+}
+
+Box clipped(Box b, const SDL_Rect& clip) {
+    b.x0 = std::max(b.x0, clip.x), b.y0 = std::max(b.y0, clip.y);
+    b.x1 = std::min(b.x1, clip.x + clip.w), b.y1 = std::min(b.y1, clip.y + clip.h);
+    return b;
+}
+
+// Farther out, SDL's integer edge functions could overflow.
+constexpr float kMaxPixel = 8191;
+
+}  // namespace
+
+bool linkedSdlMatches() {
+    SDL_version v;
+    SDL_GetVersion(&v);
+    return v.major == 2 && v.minor == 26;
+}
+
+bool drawnOneByOne(const SDL_Vertex* v, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!(std::fabs(v[i].position.x) < kMaxPixel && std::fabs(v[i].position.y) < kMaxPixel))
+            return false;
+    // SDL_RenderGeometry fills two triangles that make an axis-aligned rectangle of one colour
+    // as a rectangle; either of them has one colour and two corners level and two plumb.
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        const SDL_Vertex* t = v + i;
+        if (!sameColor(t[0].color, t[1].color) || !sameColor(t[1].color, t[2].color)) continue;
+        const float x0 = t[0].position.x, x1 = t[1].position.x, x2 = t[2].position.x;
+        const float y0 = t[0].position.y, y1 = t[1].position.y, y2 = t[2].position.y;
+        if ((x0 == x1 || x1 == x2 || x0 == x2) && (y0 == y1 || y1 == y2 || y0 == y2)) return false;
+    }
+    return true;
+}
+
+SDL_Rect reach(const SDL_Vertex* v, std::size_t count, const SDL_Rect& clip) {
+    Box all{clip.x + clip.w, clip.y + clip.h, clip.x, clip.y};
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        const Point a = fixedPoint(v[i]), b = fixedPoint(v[i + 1]), c = fixedPoint(v[i + 2]);
+        if (cross(a, b, c.x, c.y) == 0) continue;  // flat: SDL draws nothing
+        const Box box = clipped(boxOf(a, b, c), clip);
+        if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
+        all.x0 = std::min(all.x0, box.x0), all.y0 = std::min(all.y0, box.y0);
+        all.x1 = std::max(all.x1, box.x1), all.y1 = std::max(all.y1, box.y1);
+    }
+    if (all.x1 <= all.x0 || all.y1 <= all.y0) return {0, 0, 0, 0};
+    return {all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0};
+}
+
+void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& clip,
+          const SDL_Vertex corners[3], bool blend) {
+    const Point d0 = fixedPoint(corners[0]), d1 = fixedPoint(corners[1]), d2 = fixedPoint(corners[2]);
+    int twiceArea = cross(d0, d1, d2.x, d2.y);
+    if (twiceArea == 0) return;
+    const Box box = clipped(boxOf(d0, d1, d2), clip);
+    if (box.x1 <= box.x0 || box.y1 <= box.y0) return;
+
+    const bool clockwise = twiceArea > 0;
+    twiceArea = std::abs(twiceArea);
+    const int sign = clockwise ? 1 : -1;
+    // Steps of the edge functions per pixel across and down.
+    const int stepX0 = sign * (d1.y - d2.y) * 2, stepY0 = sign * (d2.x - d1.x) * 2;
+    const int stepX1 = sign * (d2.y - d0.y) * 2, stepY1 = sign * (d0.x - d2.x) * 2;
+    const int stepX2 = sign * (d0.y - d1.y) * 2, stepY2 = sign * (d1.x - d0.x) * 2;
+    // At the centre of the first pixel.
+    const int px = box.x0 * 2 + 1, py = box.y0 * 2 + 1;
+    int row0 = sign * cross(d1, d2, px, py);
+    int row1 = sign * cross(d2, d0, px, py);
+    int row2 = sign * cross(d0, d1, px, py);
+    const int bias0 = topLeft(d1, d2, clockwise) ? 0 : -1;
+    const int bias1 = topLeft(d2, d0, clockwise) ? 0 : -1;
+    const int bias2 = topLeft(d0, d1, clockwise) ? 0 : -1;
+
+    const SDL_Color c0 = corners[0].color, c1 = corners[1].color, c2 = corners[2].color;
+    const bool uniform = sameColor(c0, c1) && sameColor(c1, c2);
+    const std::uint32_t flat = argb(c0.r, c0.g, c0.b, c0.a);
+    // A corner colour mixed by the edge functions is w0 c0 + w1 c1 + w2 c2 over the area, cut to
+    // a whole number; in doubles that quotient is exact enough to cut the same way (the sum is
+    // far below 2^53, a fraction is at least 1 / area from the next whole number).
+    const double areaD = twiceArea;
+    auto mixed = [&](double w0, double w1, double w2, Uint8 a, Uint8 b, Uint8 c) {
+        return unsigned((w0 * a + w1 * b + w2 * c) / areaD);
+    };
+
+    const int width = box.x1 - box.x0;
+    row0 += bias0, row1 += bias1, row2 += bias2;  // inside: all three >= 0
+    for (int y = box.y0; y < box.y1; ++y, row0 += stepY0, row1 += stepY1, row2 += stepY2) {
+        std::uint32_t* line = pixels + std::ptrdiff_t(y - area.y) * stride + (box.x0 - area.x);
+        int w0 = row0, w1 = row1, w2 = row2;
+        for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
+            if ((w0 | w1 | w2) < 0) continue;
+            std::uint32_t color = flat;
+            if (!uniform) {
+                const double a = w0 - bias0, b = w1 - bias1, c = w2 - bias2;
+                color = argb(mixed(a, b, c, c0.r, c1.r, c2.r), mixed(a, b, c, c0.g, c1.g, c2.g),
+                             mixed(a, b, c, c0.b, c1.b, c2.b), mixed(a, b, c, c0.a, c1.a, c2.a));
+            }
+            line[k] = blend ? over(color, line[k]) : color;
+        }
+    }
+}
+
+}  // namespace swtri
+
+bool sdltest::fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_t>& background,
+                                    const std::vector<TestCorner>& corners,
+                                    const std::vector<bool>& blend, const int clip[4],
+                                    std::vector<std::uint32_t>& bySdl,
+                                    std::vector<std::uint32_t>& ours, bool& oneByOne) {
+    std::vector<SDL_Vertex> v;
+    for (const TestCorner& c : corners) v.push_back({{c.x, c.y}, {c.r, c.g, c.b, c.a}, {0, 0}});
+    const SDL_Rect box{clip[0], clip[1], clip[2], clip[3]}, whole{0, 0, w, h};
+    oneByOne = swtri::drawnOneByOne(v.data(), v.size());
+    ours = background;
+    if (oneByOne)
+        for (std::size_t t = 0; t < blend.size(); ++t)
+            swtri::fill(ours.data(), w, whole, box, &v[t * 3], blend[t]);
+
+    // SDL, as the renderer uses it: a target texture, runs of triangles of one blend mode.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                       SDL_TEXTUREACCESS_TARGET, w, h)
+                                   : nullptr;
+    bool ok = target && SDL_UpdateTexture(target, nullptr, background.data(), w * 4) == 0 &&
+              SDL_SetRenderTarget(renderer, target) == 0 && SDL_RenderSetClipRect(renderer, &box) == 0;
+    for (std::size_t t = 0; ok && t < blend.size();) {
+        std::size_t end = t + 1;
+        while (end < blend.size() && blend[end] == blend[t]) ++end;
+        SDL_SetRenderDrawBlendMode(renderer, blend[t] ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        ok = SDL_RenderGeometry(renderer, nullptr, &v[t * 3], int((end - t) * 3), nullptr, 0) == 0;
+        t = end;
+    }
+    bySdl.assign(std::size_t(w) * std::size_t(h), 0);
+    ok = ok && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, bySdl.data(),
+                                    w * 4) == 0;
+    if (target) SDL_DestroyTexture(target);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    return ok;
+}

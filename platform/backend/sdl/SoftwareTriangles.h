@@ -1,0 +1,28 @@
+#pragma once
+// Internal to the SDL backend (includes SDL): the untextured triangles of SDL 2.26's software
+// renderer, drawn straight into a block of the target's pixels by the very rules SDL draws them
+// with (SDL_SW_FillTriangle, then its MMX blend of the scratch surface). SDL queues, clips and
+// draws every triangle on its own, a blended one through a scratch surface made for it: a
+// spinner's thousands of small triangles cost far more there than their pixels.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace swtri {
+
+// Whether these triangles are drawn here exactly as SDL would draw them: the SDL whose rules
+// these are, and none that SDL_RenderGeometry would take for one half of a rectangle (it fills
+// such pairs as rectangles instead) or that lies too far out for its integer arithmetic.
+bool linkedSdlMatches();
+bool drawnOneByOne(const SDL_Vertex* vertices, std::size_t count);
+
+// The pixels the triangles can touch (corners in target pixels), inside `clip`; empty if none.
+SDL_Rect reach(const SDL_Vertex* vertices, std::size_t count, const SDL_Rect& clip);
+
+// Fills one triangle into ARGB8888 `pixels` that hold the target's rectangle `area` (`stride`
+// pixels a row), inside `clip` (within `area`): written as it is, or blended over what is there.
+void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& clip,
+          const SDL_Vertex corners[3], bool blend);
+
+}  // namespace swtri
