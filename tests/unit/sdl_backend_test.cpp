@@ -388,6 +388,12 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
         std::swap(list.commands.back().vertices[2].u, list.commands.back().vertices[5].u);
         list.commands.back().vertices[4].u = list.commands.back().vertices[2].u;
         text(list, "Twirl 42", 360, 330, 400, 80, 48);
+        // Labels across the sliding square's way: level ones (which SDL copies 1:1, cut by
+        // the rectangles drawn again) at whole and fractional places, and a turned one.
+        text(list, "NEXT SPINNER", 360, 820, 700, 80, 40);
+        for (float x : {151.7f, 333.33f, 517.9f})
+            text(list, "No. 12", x, 790.6f + x / 100, 300, 60, 30, TextAlign::Center);
+        text(list, "1.0 k", 470, 850, 200, 60, 34, TextAlign::Center, 12);
         quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
         return list;
     };
@@ -468,6 +474,38 @@ TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {
     EXPECT_TRUE(near(frame, 450, 300, {0, 0, 128}, 4));
     EXPECT_TRUE(near(frame, 375, 375, {0, 255, 0}));
     EXPECT_TRUE(near(frame, 550, 550, {128, 255, 128}, 4));
+}
+
+// Waiting for a CPU rasteriser in the middle of a frame (after every few thousand vertices of a
+// frame drawn whole) changes no pixel: blends, textures and labels carry on as they were.
+TEST_P(SdlRender, AFrameThatWaitsForTheDriverOnTheWayIsTheSame) {
+    if (GetParam() == Renderer::Software) GTEST_SKIP() << "only a GL driver is waited for";
+    DrawList list;
+    list.clearColor = Color(0.1f, 0.1f, 0.3f);
+    quad(list, 0, 0, 720, 1280, Color(1, 1, 1, 0.6f), BlendMode::Alpha, checker());
+    for (int m = 0; m < 4; ++m) {  // four meshes of 1,600 small triangles, opaque and see-through
+        DrawCommand mesh;
+        mesh.blend = m == 2 ? BlendMode::Additive : BlendMode::Alpha;
+        for (int k = 0; k < 1600; ++k) {
+            const float x = 40 + float(k % 40) * 16, y = 60 + float(m * 300 + (k / 40) * 7);
+            const Color c(float(k % 7) / 6, float(m) / 3, 0.5f, k % 3 == 0 ? 0.5f : 1.0f);
+            mesh.vertices.push_back({x, y, 0, 0, c});
+            mesh.vertices.push_back({x + 15, y + 2, 0, 0, c});
+            mesh.vertices.push_back({x + 4, y + 9, 0, 0, c});
+        }
+        list.commands.push_back(std::move(mesh));
+        quad(list, 300, 200 + 300 * float(m), 420, 260 + 300 * float(m), Color(1, 0.5f, 0),
+             BlendMode::Alpha, checker());
+        text(list, "SPIN " + std::to_string(m), 360, 280 + 300 * float(m), 400, 60, 40);
+    }
+    sdltest::setDriverOnCpu(*platform, false);
+    const Image straight = frameOf(list);
+    sdltest::pushDeviceReset();  // nothing kept: the next frame is drawn whole again
+    std::vector<InputEvent> events;
+    platform->window().poll(events);
+    sdltest::setDriverOnCpu(*platform, true);
+    const Image waited = frameOf(list);
+    EXPECT_TRUE(waited.rgba == straight.rgba) << "the frame differs where it waited";
 }
 
 // An added glow is drawn only where it adds something; where it does, it lands in place.

@@ -564,6 +564,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
                               : softwarePath ? kSupersampleSoftware
                                              : kSupersampleGl;
     impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
+    impl->renderer->setDriverOnCpu(softwarePath);
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
@@ -743,6 +744,10 @@ void pushDeviceReset() {
 }
 
 bool fullscreen(SdlPlatform& platform) { return platform.impl().fullscreen(); }
+
+void setDriverOnCpu(SdlPlatform& platform, bool onCpu) {
+    platform.impl().renderer->setDriverOnCpu(onCpu);
+}
 
 bool readFrame(SdlPlatform& platform, Image& out) {
     std::string why;

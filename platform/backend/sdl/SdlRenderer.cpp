@@ -276,6 +276,7 @@ bool SdlRenderer::draw(const DrawList& list) {
         if (fromCache) SDL_RenderCopy(renderer_, cache_, nullptr, nullptr);
         for (std::size_t i = start; i < list.commands.size(); ++i) {
             drawCommand(list.commands[i]);
+            settleDriver(list.commands[i]);
             if (i + 1 - begin == same && cacheDue) storeCache(same);
         }
     }
@@ -417,6 +418,27 @@ void SdlRenderer::setTargetFilter(bool oneToOne) {
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
+
+void SdlRenderer::setDriverOnCpu(bool onCpu) {
+    glFinish_ = nullptr;
+    if (onCpu && !software_)
+        glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+}
+
+// llvmpipe sets up every triangle and sorts it into the tiles it touches as it is handed over, and
+// keeps all that until the frame is drawn: a frame drawn whole in the shop (its four turning
+// previews are a few thousand triangles each) held about 3 MB of it at once. Waiting for the
+// driver after every few thousand vertices bounds that; frames drawn again only where they
+// changed (nearly all of them) do not wait, so the frame time stays.
+void SdlRenderer::settleDriver(const DrawCommand& command) {
+    constexpr std::size_t kUnsettledVertices = 6000;
+    if (!glFinish_) return;
+    unsettledVertices_ += command.vertices.size();
+    if (unsettledVertices_ < kUnsettledVertices) return;
+    unsettledVertices_ = 0;
+    SDL_RenderFlush(renderer_);
+    glFinish_();
+}
 
 void SdlRenderer::drawCommand(const DrawCommand& command) {
     if (command.kind == DrawCommand::Kind::Text)
@@ -668,7 +690,7 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a
     // label's triangles into such a copy.
     if (!software_) return true;  // a GL scissor clips every pixel exactly
-    if (command.kind == DrawCommand::Kind::Text) return false;
+    if (command.kind == DrawCommand::Kind::Text) return labelCopiedOneToOne(command.text);
     if (!command.texture) return true;
     Quad q;
     if (command.vertices.size() != 6 || !asQuad(command.vertices, q)) return false;
@@ -694,6 +716,20 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     const SDL_BlendMode mode = blendMode(command, entry);
     auto it = scaled_.find({image->id.value(), dst.w, dst.h, scaledTint(mode, toSdl(q.color))});
     return it != scaled_.end() && it->second.texture && it->second.source == entry->texture;
+}
+
+bool SdlRenderer::labelCopiedOneToOne(const TextDraw& text) {
+    SDL_Vertex quad[6];
+    const TextTexture* tt = textQuad(text, quad);
+    if (!tt) return true;  // nothing drawn
+    // The two triangles of a level label make an axis-aligned rectangle of one colour, which
+    // SDL copies as a rectangle of the width and height it truncates to: 1:1 when those are the
+    // texture's.
+    const SDL_FPoint a = quad[0].position, b = quad[1].position, d = quad[2].position,
+                     e = quad[5].position;
+    if (!(a.y == b.y && a.x == e.x && b.x == d.x && d.y == e.y && a.x < b.x && a.y < e.y))
+        return false;
+    return int(d.x - a.x) == tt->width && int(d.y - a.y) == tt->height;
 }
 
 bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,

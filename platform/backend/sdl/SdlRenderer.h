@@ -44,6 +44,10 @@ class SdlRenderer final : public RenderBackend {
         windowFrame_ = false;
     }
 
+    // The GL driver rasterises on the CPU (llvmpipe and the like), so what it has yet to draw,
+    // set up and sorted into its tiles, waits in our own memory: see settleDriver.
+    void setDriverOnCpu(bool onCpu);
+
     // Target pixels per logical pixel for the current window size.
     float scale() const { return scaleY_; }
     bool hasFont() const { return bold_ != nullptr; }
@@ -98,6 +102,7 @@ class SdlRenderer final : public RenderBackend {
     SDL_Rect bounds(const DrawCommand& command);
     // Whether the command draws the same pixels inside a clip rectangle as without it.
     bool clipsExactly(const DrawCommand& command);
+    bool labelCopiedOneToOne(const TextDraw& text);
     // The rectangles to draw again when the target holds the last frame of the same commands
     // but a few (none: nothing changed); false when the whole frame is to be drawn.
     bool dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
@@ -112,6 +117,8 @@ class SdlRenderer final : public RenderBackend {
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
     std::map<std::tuple<std::uint64_t, int, int>, std::vector<std::uint8_t>> glowTiles_;
     void drawText(const TextDraw& text);
+    // Waits for a CPU rasteriser once a frame drawn whole has handed it many vertices.
+    void settleDriver(const DrawCommand& command);
     void evictUnused();
     void loadFonts();
 
@@ -157,6 +164,8 @@ class SdlRenderer final : public RenderBackend {
     std::optional<SDL_Rect> clip_;  // while only parts of the frame are drawn again
     bool software_ = false;
     bool fillsTriangles_ = false;  // software renderer, ARGB8888 target, the SDL of those rules
+    void (*glFinish_)() = nullptr;  // set on a CPU rasteriser
+    std::size_t unsettledVertices_ = 0;
     // Pre-scaled copies of textures drawn as rectangles on the software renderer: SDL scales
     // through scratch surfaces on every draw, a 1:1 copy is a plain blit.
     struct Scaled {

@@ -26,6 +26,8 @@ void pushQuit();
 // The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
 void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
+// Whether the renderer waits for its GL driver as for one that rasterises on the CPU.
+void setDriverOnCpu(SdlPlatform& platform, bool onCpu);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
 // Draws a frame and reads what the window shows before presenting it (RGBA, opaque, at the
