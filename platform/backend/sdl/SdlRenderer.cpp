@@ -513,6 +513,7 @@ bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opa
     const std::size_t count = command.vertices.size() / 3 * 3;
     scratch_.clear();
     blends_.clear();
+    scratch_.reserve(count);
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
         if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
@@ -522,9 +523,9 @@ bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opa
             scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_}, toSdl(v[k].color), {0, 0}});
         blends_.push_back(runs && !triangleOpaque(i));
     }
-    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size())) return false;
     const SDL_Rect clip = clip_ ? *clip_ : SDL_Rect{0, 0, targetW_, targetH_};
-    const SDL_Rect area = swtri::reach(scratch_.data(), scratch_.size(), clip);
+    SDL_Rect area;
+    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size(), clip, area)) return false;
     if (area.w <= 0 || area.h <= 0) return true;  // SDL would draw no pixel of them either
     // The pixels under them, read back (which draws what is queued before), filled, put back.
     fillPixels_.resize(std::size_t(area.w) * std::size_t(area.h));
