@@ -388,6 +388,12 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
         std::swap(list.commands.back().vertices[2].u, list.commands.back().vertices[5].u);
         list.commands.back().vertices[4].u = list.commands.back().vertices[2].u;
         text(list, "Twirl 42", 360, 330, 400, 80, 48);
+        // Labels across the sliding square's way: level ones (which SDL copies 1:1, cut by
+        // the rectangles drawn again) at whole and fractional places, and a turned one.
+        text(list, "NEXT SPINNER", 360, 820, 700, 80, 40);
+        for (float x : {151.7f, 333.33f, 517.9f})
+            text(list, "No. 12", x, 790.6f + x / 100, 300, 60, 30, TextAlign::Center);
+        text(list, "1.0 k", 470, 850, 200, 60, 34, TextAlign::Center, 12);
         quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
         return list;
     };
@@ -401,6 +407,51 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
     const auto fresh = pixels(frameAt(0.9f, 520));
     EXPECT_TRUE(drawnAgain == fresh);
     EXPECT_TRUE(unchanged == fresh);
+}
+
+// With OpenGL ES at 1:1 a frame in which only parts change is drawn on the window over the kept
+// frame: the window must show exactly the frame drawn afresh, while a glow fades, a counter
+// ticks, a square jumps far away, changes die down to the counter alone, and a screenshot is
+// taken in between.
+TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
+    auto platform = offscreen(Renderer::OpenGLES2);
+    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    auto frameOf = [&](const DrawList& list) {
+        platform->renderer().render(list);
+        Image frame;
+        EXPECT_TRUE(sdltest::readFrame(*platform, frame));
+        return frame;
+    };
+    const ImagePtr panel = softEdgedPanel(200, 40, true);
+    const ImagePtr squares = checker();
+    auto frameAt = [&](int k) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.2f, 0.3f);
+        quad(list, 0, 0, 720, 1280, Color(0.4f, 0.4f, 0.4f));
+        quad(list, 60, 60, 660, 660, Color(0.3f, 0.5f, 1, 0.6f), BlendMode::Additive, squares);
+        const float fade = k < 10 ? 0.9f - 0.08f * float(k) : 0.1f;
+        quad(list, 110, 110, 610, 610, Color(1, 0.3f, 0.3f, fade), BlendMode::Additive, squares);
+        const float slide = k < 12 ? 80 + 20 * float(k) : 500;  // then stands still, far away
+        quad(list, slide, 760, slide + 120, 880, Color(0, 1, 0, 0.7f));
+        quad(list, 230, 200, 490, 460, Color::white(), BlendMode::Alpha, panel);
+        quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
+        text(list, std::to_string(100 + k), 360, 1100, 300, 80, 48);
+        return list;
+    };
+    constexpr int kFrames = 60;
+    std::vector<Image> shown(kFrames);
+    for (int k = 0; k < kFrames; ++k) {
+        ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), shown[k]));
+        if (k == 30) frameOf(frameAt(k));  // a screenshot reads the frame in between
+    }
+    DrawList other;
+    quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+    for (int k = 0; k < kFrames; ++k) {
+        frameOf(other);
+        const Image fresh = frameOf(frameAt(k));
+        ASSERT_EQ(shown[k].width, fresh.width);
+        EXPECT_TRUE(shown[k].rgba == fresh.rgba) << "frame " << k;
+    }
 }
 
 // A mesh whose triangles are partly see-through (a fading outline) keeps its order: what comes

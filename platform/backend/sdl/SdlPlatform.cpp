@@ -755,6 +755,17 @@ bool readFrame(SdlPlatform& platform, Image& out) {
     return platform.impl().renderer->readFrame(out.rgba, why);
 }
 
+bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out) {
+    SdlRenderer& renderer = *platform.impl().renderer;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(platform.impl().sdlRenderer, &w, &h);
+    out = Image("window", w, h);
+    const bool read = renderer.draw(list) && renderer.readWindow(out.rgba);
+    renderer.present();
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+    return read;
+}
+
 bool loadPng(const std::string& path, Image& out) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;

@@ -120,6 +120,14 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool text)
             break;
         }
     }
+    if (!software_) {
+        // Blending on the window gives the target's pixels only in the same eight bits a channel.
+        int r = 0, g = 0, b = 0;
+        windowTrueColour_ = SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r) == 0 &&
+                            SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g) == 0 &&
+                            SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b) == 0 && r == 8 && g == 8 &&
+                            b == 8;
+    }
     fillsTriangles_ = software_ && nativeFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
                       swtri::linkedSdlMatches();
     if (text) loadFonts();
@@ -181,6 +189,7 @@ bool SdlRenderer::ensureTarget() {
         return false;
     }
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    targetNearest_ = false;
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     targetW_ = w;
     targetH_ = h;
@@ -200,7 +209,6 @@ void SdlRenderer::render(const DrawList& list) {
 bool SdlRenderer::draw(const DrawList& list) {
     ++frame_;
     if (!ensureTarget()) return false;
-    SDL_SetRenderTarget(renderer_, target_);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const bool hadFrame = hasFrame_;  // the target holds the last frame
     const SDL_Color clear = toSdl(list.clearColor);
@@ -231,8 +239,20 @@ bool SdlRenderer::draw(const DrawList& list) {
     std::vector<SDL_Rect> patches;
     const bool patch = hadFrame && !cacheDue && begin == lastBegin_ &&
                        list.clearColor == lastClear_ && dirtyRects(list, begin, start, patches);
-    if (patch) {
-        keepTexturesAlive(list, begin);
+    if (patch) keepTexturesAlive(list, begin);
+    const bool onWindow =
+        patch && drawOnWindow(list, begin, start, patches,
+                              fromCache ? cachedLength_ : 0, first == list.commands.size(), clear);
+    if (!onWindow) {
+        if (patch)
+            settleWindowFrame();  // the target gets the last frame whole again
+        else
+            windowFrame_ = false;  // all of it is drawn again
+        SDL_SetRenderTarget(renderer_, target_);
+    }
+    if (onWindow) {
+        // Drawn on the window, over the target.
+    } else if (patch) {
         for (const SDL_Rect& r : patches) {
             SDL_RenderSetClipRect(renderer_, &r);
             clip_ = r;
@@ -264,6 +284,13 @@ bool SdlRenderer::draw(const DrawList& list) {
     lastClear_ = list.clearColor;
     std::swap(lastAllSignatures_, nowSignatures_);
     std::swap(lastBoxes_, nowBoxes_);
+    if (!onWindow) showTarget();
+    hasFrame_ = true;
+    if (frame_ % 60 == 0) evictUnused();
+    return true;
+}
+
+bool SdlRenderer::showTarget() {
     SDL_SetRenderTarget(renderer_, nullptr);
     // The bars around the letterboxed screen (none when the frame fills the window).
     int outW = 0, outH = 0;
@@ -274,10 +301,120 @@ bool SdlRenderer::draw(const DrawList& list) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
+    const bool oneToOne = float(kLogicalWidth) * sx == float(targetW_) &&
+                          float(kLogicalHeight) * sy == float(targetH_);
+    setTargetFilter(oneToOne);
     SDL_RenderCopy(renderer_, target_, nullptr, nullptr);
-    hasFrame_ = true;
-    if (frame_ % 60 == 0) evictUnused();
+    return oneToOne;
+}
+
+namespace {
+// Rectangles that overlap become one, until none do.
+void mergeOverlapping(std::vector<SDL_Rect>& rects) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (std::size_t a = 0; a < rects.size(); ++a)
+            for (std::size_t b = a + 1; b < rects.size();)
+                if (SDL_HasIntersection(&rects[a], &rects[b])) {
+                    SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
+                    rects.erase(rects.begin() + long(b));
+                    merged = true;
+                } else {
+                    ++b;
+                }
+    }
+}
+}  // namespace
+
+bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::size_t start,
+                               const std::vector<SDL_Rect>& patches, std::size_t cached,
+                               bool cleared, SDL_Color clear) {
+    // With OpenGL ES at 1:1 a frame in which only a few things changed is drawn on the window
+    // itself, over a copy of the target: the target keeps the frame with the frame's unchanged
+    // start inside the rectangles where things change, and so stays untouched while they change
+    // within them. That saves llvmpipe a pass over the target and the copies into it.
+    float sx = 0, sy = 0;
+    SDL_RenderGetScale(renderer_, &sx, &sy);
+    if (software_ || !windowTrueColour_ || scaleX_ != 1 || scaleY_ != 1 || sx != 1 || sy != 1)
+        return false;
+    const bool fromCache = cached > 0;
+    const std::pair<std::size_t, bool> base{cached, cleared};
+    if (windowFrame_ && base != shownBase_) return false;  // the start under them is another
+    std::vector<SDL_Rect> rects = windowFrame_ ? shown_ : std::vector<SDL_Rect>{};
+    rects.insert(rects.end(), patches.begin(), patches.end());
+    mergeOverlapping(rects);
+    long area = 0, changed = 0;
+    for (const SDL_Rect& r : rects) area += long(r.w) * r.h;
+    for (const SDL_Rect& r : patches) changed += long(r.w) * r.h;
+    if (area * 2 > long(targetW_) * targetH_) return false;
+    // Rectangles where things no longer change are let go: once they are well beyond what
+    // changes lately, this frame is drawn into the target and the next starts afresh.
+    recentChange_ = std::max(double(changed), recentChange_ * 0.95);
+    if (windowFrame_ && double(area) > 1.5 * recentChange_ + 4096) return false;
+    // New rectangles get the frame's unchanged start in the target.
+    bool switched = false;
+    for (const SDL_Rect& r : rects) {
+        if (windowFrame_ && std::any_of(shown_.begin(), shown_.end(), [&](const SDL_Rect& old) {
+                return SDL_RectEquals(&old, &r);
+            }))
+            continue;
+        if (!fromCache && !cleared) continue;  // an opaque picture drawn below covers it all
+        if (!switched) SDL_SetRenderTarget(renderer_, target_);
+        switched = true;
+        if (fromCache) {
+            SDL_RenderCopy(renderer_, cache_, &r, &r);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+            SDL_RenderFillRect(renderer_, &r);
+        }
+    }
+    showTarget();  // 1:1 at these scales
+    // What is drawn over it, kept for a screenshot or a frame that is drawn into the target
+    // (assigned in place, so the vertex arrays keep their memory from frame to frame).
+    std::size_t kept = 0;
+    for (std::size_t i = start; i < list.commands.size(); ++i) {
+        const SDL_Rect& box = nowBoxes_[i - begin];
+        if (!std::any_of(rects.begin(), rects.end(),
+                         [&](const SDL_Rect& r) { return SDL_HasIntersection(&box, &r); }))
+            continue;
+        if (kept < overlay_.size())
+            overlay_[kept] = list.commands[i];
+        else
+            overlay_.push_back(list.commands[i]);
+        overlayBoxes_.resize(kept + 1);
+        overlayBoxes_[kept++] = box;
+    }
+    overlay_.resize(kept);
+    shown_ = std::move(rects);
+    shownBase_ = base;
+    windowFrame_ = true;
+    drawOverlay();
     return true;
+}
+
+void SdlRenderer::drawOverlay() {
+    for (const SDL_Rect& r : shown_) {
+        SDL_RenderSetClipRect(renderer_, &r);
+        for (std::size_t k = 0; k < overlay_.size(); ++k)
+            if (SDL_HasIntersection(&overlayBoxes_[k], &r)) drawCommand(overlay_[k]);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlRenderer::settleWindowFrame() {
+    if (!windowFrame_) return;
+    windowFrame_ = false;
+    SDL_SetRenderTarget(renderer_, target_);
+    drawOverlay();
+}
+
+void SdlRenderer::setTargetFilter(bool oneToOne) {
+    // Copied pixel for pixel, linear filtering samples texel centres and gives the pixels that
+    // nearest does, which llvmpipe copies far more cheaply. A scaled copy stays filtered.
+    if (targetNearest_ == oneToOne) return;
+    SDL_SetTextureScaleMode(target_, oneToOne ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    targetNearest_ = oneToOne;
 }
 
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
@@ -553,7 +690,7 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a
     // label's triangles into such a copy.
     if (!software_) return true;  // a GL scissor clips every pixel exactly
-    if (command.kind == DrawCommand::Kind::Text) return false;
+    if (command.kind == DrawCommand::Kind::Text) return labelCopiedOneToOne(command.text);
     if (!command.texture) return true;
     Quad q;
     if (command.vertices.size() != 6 || !asQuad(command.vertices, q)) return false;
@@ -581,6 +718,20 @@ bool SdlRenderer::clipsExactly(const DrawCommand& command) {
     return it != scaled_.end() && it->second.texture && it->second.source == entry->texture;
 }
 
+bool SdlRenderer::labelCopiedOneToOne(const TextDraw& text) {
+    SDL_Vertex quad[6];
+    const TextTexture* tt = textQuad(text, quad);
+    if (!tt) return true;  // nothing drawn
+    // The two triangles of a level label make an axis-aligned rectangle of one colour, which
+    // SDL copies as a rectangle of the width and height it truncates to: 1:1 when those are the
+    // texture's.
+    const SDL_FPoint a = quad[0].position, b = quad[1].position, d = quad[2].position,
+                     e = quad[5].position;
+    if (!(a.y == b.y && a.x == e.x && b.x == d.x && d.y == e.y && a.x < b.x && a.y < e.y))
+        return false;
+    return int(d.x - a.x) == tt->width && int(d.y - a.y) == tt->height;
+}
+
 bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
                              std::vector<SDL_Rect>& rects) {
     if (lastAllSignatures_.size() != nowSignatures_.size()) return false;
@@ -597,16 +748,9 @@ bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_
     // Rectangles that overlap become one (a pixel is drawn once); a command that would not
     // clip exactly is drawn whole, so its rectangle grows around it.
     for (bool grew = true; grew;) {
-        grew = false;
-        for (std::size_t a = 0; a < rects.size(); ++a)
-            for (std::size_t b = a + 1; b < rects.size();)
-                if (SDL_HasIntersection(&rects[a], &rects[b])) {
-                    SDL_UnionRect(&rects[a], &rects[b], &rects[a]);
-                    rects.erase(rects.begin() + long(b));
-                    grew = true;
-                } else {
-                    ++b;
-                }
+        const std::size_t before = rects.size();
+        mergeOverlapping(rects);
+        grew = rects.size() != before;
         for (SDL_Rect& r : rects)
             for (std::size_t i = start; i < list.commands.size(); ++i) {
                 const SDL_Rect& box = nowBoxes_[i - begin];
@@ -1034,6 +1178,8 @@ void SdlRenderer::deviceReset() {
     if (cache_) SDL_DestroyTexture(cache_);
     cache_ = nullptr;
     cachedLength_ = 0;
+    windowFrame_ = false;
+    overlay_.clear();
 }
 
 bool SdlRenderer::readWindow(std::vector<std::uint8_t>& rgba) {
@@ -1050,6 +1196,7 @@ bool SdlRenderer::readFrame(std::vector<std::uint8_t>& rgba, std::string& why) {
         return false;
     }
     std::vector<std::uint8_t> frame(std::size_t(targetW_) * targetH_ * 4);
+    settleWindowFrame();
     SDL_SetRenderTarget(renderer_, target_);
     const int read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, frame.data(),
                                           targetW_ * 4);

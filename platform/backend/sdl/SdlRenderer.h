@@ -41,6 +41,7 @@ class SdlRenderer final : public RenderBackend {
     void targetsReset() {
         hasFrame_ = false;
         cachedLength_ = 0;  // the copy of the frame's start went with them
+        windowFrame_ = false;
     }
 
     // The GL driver rasterises on the CPU (llvmpipe and the like), so what it has yet to draw,
@@ -69,6 +70,17 @@ class SdlRenderer final : public RenderBackend {
     using TextKey = std::tuple<std::string, int, bool, int>;  // text, pixel size, bold, align
 
     bool ensureTarget();
+    // The target's filtering for its copy to the window: nearest when that copy is 1:1.
+    void setTargetFilter(bool oneToOne);
+    // Copies the target to the window (and clears the bars around it); true when 1:1.
+    bool showTarget();
+    // OpenGL ES: the frame drawn on the window over the target (false: drawn as usual).
+    bool drawOnWindow(const DrawList& list, std::size_t begin, std::size_t start,
+                      const std::vector<SDL_Rect>& patches, std::size_t cached, bool cleared,
+                      SDL_Color clear);
+    void drawOverlay();
+    // The target gets what was drawn on the window only, so that it holds the frame again.
+    void settleWindowFrame();
     // The index of the last command that hides everything before it (or the list's size).
     std::size_t firstVisible(const DrawList& list);
     // How many of this frame's first commands are the same as last frame's (or as the cache's).
@@ -90,6 +102,7 @@ class SdlRenderer final : public RenderBackend {
     SDL_Rect bounds(const DrawCommand& command);
     // Whether the command draws the same pixels inside a clip rectangle as without it.
     bool clipsExactly(const DrawCommand& command);
+    bool labelCopiedOneToOne(const TextDraw& text);
     // The rectangles to draw again when the target holds the last frame of the same commands
     // but a few (none: nothing changed); false when the whole frame is to be drawn.
     bool dirtyRects(const DrawList& list, std::size_t begin, std::size_t start,
@@ -116,6 +129,16 @@ class SdlRenderer final : public RenderBackend {
     int targetW_ = 0, targetH_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     bool hasFrame_ = false;
+    bool targetNearest_ = false;
+    // The last frame was drawn on the window: the target holds it but for the rectangles shown_,
+    // where it holds the frame's unchanged start, and overlay_ is what was drawn over them.
+    bool windowFrame_ = false;
+    bool windowTrueColour_ = false;  // the window has eight bits a channel
+    std::vector<SDL_Rect> shown_;
+    std::pair<std::size_t, bool> shownBase_{0, false};  // cached commands, cleared first
+    double recentChange_ = 0;  // pixels changed a frame lately (a decaying maximum)
+    std::vector<DrawCommand> overlay_;
+    std::vector<SDL_Rect> overlayBoxes_;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::uint64_t, ImageTexture> images_;
     std::unordered_map<std::uint64_t, bool> badImages_;  // logged once, then skipped

@@ -30,6 +30,9 @@ bool fullscreen(SdlPlatform& platform);
 void setDriverOnCpu(SdlPlatform& platform, bool onCpu);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
+// Draws a frame and reads what the window shows before presenting it (RGBA, opaque, at the
+// window's size).
+bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what
