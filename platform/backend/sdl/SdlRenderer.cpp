@@ -623,22 +623,31 @@ std::uint32_t scaledTint(SDL_BlendMode mode, SDL_Color c) {
 }  // namespace
 
 namespace {
-// Eight bytes at a time: a preview's mesh is 200 kB of vertices a frame.
+// Eight bytes at a time, a long run of them in four independent lanes (a preview's mesh is 190 kB
+// of vertices a frame, which one chain of multiplications reads at a quarter of the speed).
 std::uint64_t mix(std::uint64_t h, const void* data, std::size_t bytes) {
     const auto* p = static_cast<const unsigned char*>(data);
-    auto step = [&h](std::uint64_t word) {
-        h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
+    auto step = [](std::uint64_t& lane, std::uint64_t word) {
+        lane = (lane ^ word) * 0x9E3779B97F4A7C15ull;
+        lane ^= lane >> 29;
+    };
+    auto word = [p](std::size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, p + at, 8);
+        return w;
     };
     std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        step(word);
+    if (bytes >= 64) {
+        std::uint64_t lanes[4] = {h, h ^ 0x243F6A8885A308D3ull, h ^ 0x13198A2E03707344ull,
+                                  h ^ 0xA4093822299F31D0ull};
+        for (; i + 32 <= bytes; i += 32)
+            for (int k = 0; k < 4; ++k) step(lanes[k], word(i + 8 * std::size_t(k)));
+        for (std::uint64_t lane : lanes) step(h, lane);
     }
+    for (; i + 8 <= bytes; i += 8) step(h, word(i));
     std::uint64_t rest = bytes;  // the length too, so that trailing zeros count
     for (; i < bytes; ++i) rest = rest << 8 | p[i];
-    step(rest);
+    step(h, rest);
     return h;
 }
 template <class T>
