@@ -225,21 +225,28 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     }
     std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.depth < y.depth; });
 
-    DrawCommand cmd;
-    cmd.blend = blend;
-    cmd.vertices.reserve(tris.size() * 3);
-    const bool hasColors = mesh->colors.size() == pos.size();
-    auto shaded = [&](std::uint32_t i, const Tri& t) {
-        Color vc = hasColors ? mesh->colors[i] : Color::white();
-        return clampColor({vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
-                           vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
-    };
     // Smooth outline: along every edge where the visible surface ends (the outline, and where
     // it folds away), a pixel-wide band fades from the edge's colour to clear, so the shape is
     // anti-aliased at any supersampling. Each band follows its triangle in the back-to-front
     // order, so nearer surfaces still cover it.
     const bool feather = blend == BlendMode::Alpha;
     const std::vector<int>* across = feather ? &neighbours(mesh) : nullptr;
+    auto outline = [&](const Tri& t, int e) {
+        const int other = (*across)[t.first + std::size_t(e)];
+        return other < 0 || !front[std::size_t(other)];
+    };
+    std::size_t bands = 0;  // at most: the whole list is made without growing
+    if (feather)
+        for (const Tri& t : tris) bands += std::size_t(outline(t, 0) + outline(t, 1) + outline(t, 2));
+    DrawCommand cmd;
+    cmd.blend = blend;
+    cmd.vertices.reserve(tris.size() * 3 + bands * 6);
+    const bool hasColors = mesh->colors.size() == pos.size();
+    auto shaded = [&](std::uint32_t i, const Tri& t) {
+        Color vc = hasColors ? mesh->colors[i] : Color::white();
+        return clampColor({vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
+                           vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
+    };
     constexpr float kFeather = 1.0f;
     for (const Tri& t : tris) {
         const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
@@ -252,8 +259,7 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         }
         if (!feather) continue;
         for (int e = 0; e < 3; ++e) {
-            int other = (*across)[t.first + std::size_t(e)];
-            if (other >= 0 && front[std::size_t(other)]) continue;
+            if (!outline(t, e)) continue;
             const Vec2 a = screen[e], b = screen[(e + 1) % 3], c = screen[(e + 2) % 3];
             Vec2 d = b - a;
             float len = glm::length(d);

@@ -454,6 +454,51 @@ TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
     }
 }
 
+// OpenGL ES draws an added glow only in bands over the tiles where its faded texels can add
+// something: round glows of many fades, at fractions of a pixel, give the pixels they give drawn
+// whole, in a whole frame and in one drawn again only where it changed.
+TEST(SdlRenderGl, AnAddedGlowDrawnInBandsIsTheSameAsDrawnWhole) {
+    auto platform = offscreen(Renderer::OpenGLES2);
+    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    auto round = std::make_shared<Image>("round", 128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const double d = std::hypot(x - 63.5, y - 63.5) / 64.0;
+            std::uint8_t* p = round->pixel(x, y);
+            p[0] = 255, p[1] = 200, p[2] = 120;
+            p[3] = std::uint8_t(std::lround(255 * std::pow(std::max(0.0, 1 - d), 2.5)));
+        }
+    auto frameAt = [&](int k) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.1f, 0.2f);
+        quad(list, 0, 0, 720, 1280, Color(0.3f, 0.2f, 0.4f));
+        const float fade[] = {1, 0.7f, 0.4f, 0.2f, 0.1f, 0.05f, 0.02f, 0.01f};
+        const float a = fade[k % 8];
+        quad(list, 104.047f, 344.047f, 615.953f, 855.953f, Color(1, 0.29f, 0.29f, a),
+             BlendMode::Additive, round);
+        quad(list, 151.5f, 391.5f, 568.5f, 808.5f, Color(1, 1, 1, a / 2), BlendMode::Additive,
+             round);
+        quad(list, 300, 900 + float(k), 420, 1000 + float(k), Color(0, 1, 0, 0.7f));
+        return list;
+    };
+    auto frameOf = [&](const DrawList& list) {
+        platform->renderer().render(list);
+        Image frame;
+        EXPECT_TRUE(sdltest::readFrame(*platform, frame));
+        return frame.rgba;
+    };
+    for (int k = 0; k < 8; ++k) {
+        sdltest::drawGlowsWhole(*platform, false);
+        // After the last frame (drawn whole) this one is drawn again where it changed.
+        const auto banded = frameOf(frameAt(k));
+        sdltest::drawGlowsWhole(*platform, true);
+        DrawList other;
+        quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+        frameOf(other);
+        EXPECT_TRUE(banded == frameOf(frameAt(k))) << "fade " << k;
+    }
+}
+
 // A mesh whose triangles are partly see-through (a fading outline) keeps its order: what comes
 // later covers what came before, blended or not.
 TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {

@@ -766,6 +766,10 @@ bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out) 
     return read;
 }
 
+void drawGlowsWhole(SdlPlatform& platform, bool whole) {
+    platform.impl().renderer->drawGlowsWhole(whole);
+}
+
 bool loadPng(const std::string& path, Image& out) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) return false;

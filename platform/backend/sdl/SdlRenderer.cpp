@@ -396,9 +396,11 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
 void SdlRenderer::drawOverlay() {
     for (const SDL_Rect& r : shown_) {
         SDL_RenderSetClipRect(renderer_, &r);
+        clip_ = r;
         for (std::size_t k = 0; k < overlay_.size(); ++k)
             if (SDL_HasIntersection(&overlayBoxes_[k], &r)) drawCommand(overlay_[k]);
     }
+    clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
@@ -484,13 +486,31 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
         return v[0].color.a >= 1 && v[1].color.a >= 1 && v[2].color.a >= 1;
     };
     if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
+    glowBands_.clear();
+    if (!software_ && !wholeGlows_ && mode == SDL_BLENDMODE_ADD && entry && count == 6)
+        shownGlowBands(command, *entry, glowBands_);
     auto flush = [&](SDL_BlendMode m) {
         if (scratch_.empty()) return;
         if (texture)
             SDL_SetTextureBlendMode(texture, m);
         else
             SDL_SetRenderDrawBlendMode(renderer_, m);
-        SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
+        if (glowBands_.empty()) {
+            SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr,
+                               0);
+        } else {
+            // The same triangles under each band's scissor: each pixel is drawn as it would be
+            // whole.
+            for (const SDL_Rect& band : glowBands_) {
+                SDL_Rect r = band;
+                if (clip_ && !SDL_IntersectRect(&band, &*clip_, &r)) continue;
+                if (r.w <= 0 || r.h <= 0) continue;
+                SDL_RenderSetClipRect(renderer_, &r);
+                SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()),
+                                   nullptr, 0);
+            }
+            SDL_RenderSetClipRect(renderer_, clip_ ? &*clip_ : nullptr);
+        }
         scratch_.clear();
     };
     scratch_.clear();
@@ -519,6 +539,7 @@ bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opa
     const std::size_t count = command.vertices.size() / 3 * 3;
     scratch_.clear();
     blends_.clear();
+    scratch_.reserve(count);
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
         if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
@@ -528,9 +549,9 @@ bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opa
             scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_}, toSdl(v[k].color), {0, 0}});
         blends_.push_back(runs && !triangleOpaque(i));
     }
-    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size())) return false;
     const SDL_Rect clip = clip_ ? *clip_ : SDL_Rect{0, 0, targetW_, targetH_};
-    const SDL_Rect area = swtri::reach(scratch_.data(), scratch_.size(), clip);
+    SDL_Rect area;
+    if (!swtri::drawnOneByOne(scratch_.data(), scratch_.size(), clip, area)) return false;
     if (area.w <= 0 || area.h <= 0) return true;  // SDL would draw no pixel of them either
     // The pixels under them, read back (which draws what is queued before), filled, put back.
     fillPixels_.resize(std::size_t(area.w) * std::size_t(area.h));
@@ -961,6 +982,69 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;
+}
+
+void SdlRenderer::shownGlowBands(const DrawCommand& command, const ImageTexture& entry,
+                                 std::vector<SDL_Rect>& bands) {
+    // An added glow changes a pixel only where its texels' alpha, faded by the glow's, comes to
+    // half of 1/255 or more: llvmpipe adds in whole 1/255 steps of the faded alpha, as SDL's
+    // software renderer does. So it is drawn only in bands over the tiles where it can (its
+    // empty corners and, as it fades, more of its rim are left out), the whole quad under each
+    // band's scissor. No band: drawn whole; one empty band: nothing to draw.
+    Quad q;
+    if (!asQuad(command.vertices, q) || q.u0 > q.u1 || q.v0 > q.v1) return;
+    if (q.u0 > 1e-4f || q.v0 > 1e-4f || q.u1 < 1 - 1e-4f || q.v1 < 1 - 1e-4f) return;
+    const auto image = entry.image.lock();
+    if (!image) return;
+    const SDL_Rect dst = targetRect(q, scaleX_, scaleY_);
+    if (dst.w < 4 * kGlowTile || dst.h < 4 * kGlowTile) return;
+    const int alpha = toSdl(q.color).a;
+    const std::vector<std::uint8_t>& tiles = glowTiles(*image, dst.w, dst.h);
+    const int across = (dst.w + kGlowTile - 1) / kGlowTile;
+    const int down = (dst.h + kGlowTile - 1) / kGlowTile;
+    auto shows = [&](int tx, int ty) {
+        return int(tiles[std::size_t(ty * across + tx)]) * alpha > 120;  // 127.5 less a margin
+    };
+    long area = 0;
+    // A band: rows of tiles [top, bottom) whose shown tiles lie in columns [first, last]. Each
+    // pixel row belongs to one band, and a band takes one pixel more where no band adjoins it:
+    // the quad lies within half a pixel of its rounded rectangle.
+    int top = -1, first = 0, last = 0, lastBottom = -1;
+    auto close = [&](int bottom) {
+        if (top < 0) return;
+        const int x0 = first * kGlowTile - 1, x1 = std::min((last + 1) * kGlowTile, dst.w) + 1;
+        const int y0 = top * kGlowTile - (top == lastBottom ? 0 : 1);
+        const int y1 = std::min(bottom * kGlowTile, dst.h);
+        bands.push_back({dst.x + x0, dst.y + y0, x1 - x0, y1 - y0});
+        area += long(x1 - x0) * (y1 - y0);
+        lastBottom = bottom;
+        top = -1;
+    };
+    for (int ty = 0; ty < down; ++ty) {
+        int a = 0;
+        while (a < across && !shows(a, ty)) ++a;
+        if (a == across) {
+            close(ty);
+            continue;
+        }
+        int b = across - 1;
+        while (!shows(b, ty)) --b;
+        // Rows whose ends differ by a tile at most share a band (fewer draws).
+        if (top >= 0 && std::abs(a - first) <= 1 && std::abs(b - last) <= 1) {
+            first = std::min(first, a), last = std::max(last, b);
+            continue;
+        }
+        close(ty);
+        top = ty, first = a, last = b;
+    }
+    close(down);
+    // The bottom pixel more of each band that no band follows at once.
+    for (std::size_t k = 0; k < bands.size(); ++k)
+        if (k + 1 == bands.size() || bands[k + 1].y != bands[k].y + bands[k].h) ++bands[k].h;
+    if (bands.empty())
+        bands.push_back({0, 0, 0, 0});
+    else if (area * 10 >= long(dst.w) * dst.h * 9)
+        bands.clear();  // nearly all of it: one draw
 }
 
 // Copies made from a texture that goes away (its address may come back for another picture).

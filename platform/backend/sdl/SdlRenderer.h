@@ -48,6 +48,9 @@ class SdlRenderer final : public RenderBackend {
     // set up and sorted into its tiles, waits in our own memory: see settleDriver.
     void setDriverOnCpu(bool onCpu);
 
+    // Tests: added glows drawn whole, to compare with them drawn in bands.
+    void drawGlowsWhole(bool whole) { wholeGlows_ = whole; }
+
     // Target pixels per logical pixel for the current window size.
     float scale() const { return scaleY_; }
     bool hasFont() const { return bold_ != nullptr; }
@@ -115,6 +118,11 @@ class SdlRenderer final : public RenderBackend {
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     static constexpr int kGlowTile = 24;
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
+    // OpenGL ES: the scissor bands an added glow is drawn in (none: drawn whole).
+    void shownGlowBands(const DrawCommand& command, const ImageTexture& entry,
+                        std::vector<SDL_Rect>& bands);
+    std::vector<SDL_Rect> glowBands_;
+    bool wholeGlows_ = false;
     std::map<std::tuple<std::uint64_t, int, int>, std::vector<std::uint8_t>> glowTiles_;
     void drawText(const TextDraw& text);
     // Waits for a CPU rasteriser once a frame drawn whole has handed it many vertices.

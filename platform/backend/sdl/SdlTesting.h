@@ -33,6 +33,8 @@ bool readFrame(SdlPlatform& platform, Image& out);
 // Draws a frame and reads what the window shows before presenting it (RGBA, opaque, at the
 // window's size).
 bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out);
+// OpenGL ES: added glows drawn whole instead of in the bands where they can add something.
+void drawGlowsWhole(SdlPlatform& platform, bool whole);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what

@@ -76,34 +76,32 @@ bool linkedSdlMatches() {
     return v.major == 2 && v.minor == 26;
 }
 
-bool drawnOneByOne(const SDL_Vertex* v, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (!(std::fabs(v[i].position.x) < kMaxPixel && std::fabs(v[i].position.y) < kMaxPixel))
-            return false;
-    // SDL_RenderGeometry fills two triangles that make an axis-aligned rectangle of one colour
-    // as a rectangle; either of them has one colour and two corners level and two plumb.
-    for (std::size_t i = 0; i + 2 < count; i += 3) {
-        const SDL_Vertex* t = v + i;
-        if (!sameColor(t[0].color, t[1].color) || !sameColor(t[1].color, t[2].color)) continue;
-        const float x0 = t[0].position.x, x1 = t[1].position.x, x2 = t[2].position.x;
-        const float y0 = t[0].position.y, y1 = t[1].position.y, y2 = t[2].position.y;
-        if ((x0 == x1 || x1 == x2 || x0 == x2) && (y0 == y1 || y1 == y2 || y0 == y2)) return false;
-    }
-    return true;
-}
-
-SDL_Rect reach(const SDL_Vertex* v, std::size_t count, const SDL_Rect& clip) {
+bool drawnOneByOne(const SDL_Vertex* v, std::size_t count, const SDL_Rect& clip, SDL_Rect& reach) {
     Box all{clip.x + clip.w, clip.y + clip.h, clip.x, clip.y};
     for (std::size_t i = 0; i + 2 < count; i += 3) {
-        const Point a = fixedPoint(v[i]), b = fixedPoint(v[i + 1]), c = fixedPoint(v[i + 2]);
+        const SDL_Vertex* t = v + i;
+        const float x0 = t[0].position.x, x1 = t[1].position.x, x2 = t[2].position.x;
+        const float y0 = t[0].position.y, y1 = t[1].position.y, y2 = t[2].position.y;
+        if (!(std::fabs(x0) < kMaxPixel && std::fabs(x1) < kMaxPixel && std::fabs(x2) < kMaxPixel &&
+              std::fabs(y0) < kMaxPixel && std::fabs(y1) < kMaxPixel && std::fabs(y2) < kMaxPixel))
+            return false;
+        // SDL_RenderGeometry fills two triangles that make an axis-aligned rectangle of one
+        // colour as a rectangle; either of them has one colour and two corners level and two
+        // plumb.
+        if (sameColor(t[0].color, t[1].color) && sameColor(t[1].color, t[2].color) &&
+            (x0 == x1 || x1 == x2 || x0 == x2) && (y0 == y1 || y1 == y2 || y0 == y2))
+            return false;
+        const Point a = fixedPoint(t[0]), b = fixedPoint(t[1]), c = fixedPoint(t[2]);
         if (cross(a, b, c.x, c.y) == 0) continue;  // flat: SDL draws nothing
         const Box box = clipped(boxOf(a, b, c), clip);
         if (box.x1 <= box.x0 || box.y1 <= box.y0) continue;
         all.x0 = std::min(all.x0, box.x0), all.y0 = std::min(all.y0, box.y0);
         all.x1 = std::max(all.x1, box.x1), all.y1 = std::max(all.y1, box.y1);
     }
-    if (all.x1 <= all.x0 || all.y1 <= all.y0) return {0, 0, 0, 0};
-    return {all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0};
+    reach = all.x1 <= all.x0 || all.y1 <= all.y0
+                ? SDL_Rect{0, 0, 0, 0}
+                : SDL_Rect{all.x0, all.y0, all.x1 - all.x0, all.y1 - all.y0};
+    return true;
 }
 
 void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& clip,
@@ -146,6 +144,13 @@ void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rec
     for (int y = box.y0; y < box.y1; ++y, row0 += stepY0, row1 += stepY1, row2 += stepY2) {
         std::uint32_t* line = pixels + std::ptrdiff_t(y - area.y) * stride + (box.x0 - area.x);
         int w0 = row0, w1 = row1, w2 = row2;
+        if (uniform && !blend) {  // without a branch a pixel: SDL's small triangles make it guess wrong
+            for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
+                const std::uint32_t outside = std::uint32_t((w0 | w1 | w2) >> 31);
+                line[k] = (line[k] & outside) | (flat & ~outside);
+            }
+            continue;
+        }
         for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
             if ((w0 | w1 | w2) < 0) continue;
             std::uint32_t color = flat;
@@ -169,7 +174,8 @@ bool sdltest::fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_
     std::vector<SDL_Vertex> v;
     for (const TestCorner& c : corners) v.push_back({{c.x, c.y}, {c.r, c.g, c.b, c.a}, {0, 0}});
     const SDL_Rect box{clip[0], clip[1], clip[2], clip[3]}, whole{0, 0, w, h};
-    oneByOne = swtri::drawnOneByOne(v.data(), v.size());
+    SDL_Rect reach;
+    oneByOne = swtri::drawnOneByOne(v.data(), v.size(), box, reach);
     ours = background;
     if (oneByOne)
         for (std::size_t t = 0; t < blend.size(); ++t)

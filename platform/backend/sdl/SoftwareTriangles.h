@@ -11,14 +11,14 @@
 
 namespace swtri {
 
-// Whether these triangles are drawn here exactly as SDL would draw them: the SDL whose rules
-// these are, and none that SDL_RenderGeometry would take for one half of a rectangle (it fills
-// such pairs as rectangles instead) or that lies too far out for its integer arithmetic.
+// Whether these triangles (corners in target pixels) are drawn here exactly as SDL would draw
+// them: the SDL whose rules these are, and none that SDL_RenderGeometry would take for one half
+// of a rectangle (it fills such pairs as rectangles instead) or that lies too far out for its
+// integer arithmetic. If so, `reach` is set to the pixels they can touch inside `clip` (empty if
+// none).
 bool linkedSdlMatches();
-bool drawnOneByOne(const SDL_Vertex* vertices, std::size_t count);
-
-// The pixels the triangles can touch (corners in target pixels), inside `clip`; empty if none.
-SDL_Rect reach(const SDL_Vertex* vertices, std::size_t count, const SDL_Rect& clip);
+bool drawnOneByOne(const SDL_Vertex* vertices, std::size_t count, const SDL_Rect& clip,
+                   SDL_Rect& reach);
 
 // Fills one triangle into ARGB8888 `pixels` that hold the target's rectangle `area` (`stride`
 // pixels a row), inside `clip` (within `area`): written as it is, or blended over what is there.
