@@ -632,34 +632,42 @@ TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {
     }
 }
 
-// With GL the texture holds a picture the kit can make again, so our copy of its pixels goes with
-// the upload; a lost device makes it again, and the frame is the same. A picture that cannot be
-// made again keeps its pixels, and so does every picture on the software renderer.
+// The texture holds a picture the kit can make again, so our copy of its pixels goes with the
+// upload; a lost device makes it again, and the frame is the same. A picture that cannot be made
+// again keeps its pixels. On the software renderer an added glow gets its pixels back, once, to
+// see where its texels show.
 TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
-    const bool gl = GetParam() == Renderer::OpenGLES2;
-    int remade = 0;
-    auto made = std::make_shared<Image>(*assets::generateTexture("coin"));
-    made->remake = [&remade] {
-        ++remade;
-        return assets::generateTexture("coin")->rgba;
+    const bool software = GetParam() == Renderer::Software;
+    auto remakeable = [](const char* name, int& count) {
+        auto made = std::make_shared<Image>(*assets::generateTexture(name));
+        made->remake = [&count, name] {
+            ++count;
+            return assets::generateTexture(name)->rgba;
+        };
+        return ImagePtr(made);
     };
-    const ImagePtr coin = made, plain = checker();
+    int coinMade = 0, glowMade = 0;
+    const ImagePtr coin = remakeable("coin", coinMade), glow = remakeable("glow", glowMade);
+    const ImagePtr plain = checker();
     DrawList list;
     list.clearColor = Color(0, 0, 0.2f);
     quad(list, 100, 100, 420, 420, Color::white(), BlendMode::Alpha, coin);
     quad(list, 300, 500, 600, 800, Color(1, 1, 1, 0.8f), BlendMode::Alpha, coin);
     quad(list, 100, 900, 300, 1100, Color::white(), BlendMode::Alpha, plain);
+    quad(list, 400, 900, 528, 1028, Color(1, 0.8f, 0.4f, 0.7f), BlendMode::Additive, glow);
     const Image before = frameOf(list, 2);
-    EXPECT_EQ(coin->hasPixels(), !gl);
+    EXPECT_FALSE(coin->hasPixels());
     EXPECT_TRUE(plain->hasPixels());
-    EXPECT_EQ(remade, 0);
+    EXPECT_EQ(coinMade, 0);
+    EXPECT_EQ(glow->hasPixels(), software);
+    EXPECT_EQ(glowMade, software ? 1 : 0);
     sdltest::pushDeviceReset();
     std::vector<InputEvent> events;
     platform->window().poll(events);
     const Image after = frameOf(list, 2);
     EXPECT_TRUE(after.rgba == before.rgba) << "the frame after the lost device differs";
-    EXPECT_EQ(coin->hasPixels(), !gl);
-    EXPECT_EQ(remade, gl ? 1 : 0) << "uploaded again after the lost device, from pixels made again";
+    EXPECT_FALSE(coin->hasPixels());
+    EXPECT_EQ(coinMade, 1) << "uploaded again after the lost device, from pixels made again";
     EXPECT_TRUE(coin->pixels() == assets::generateTexture("coin")->rgba);
 }
 

@@ -409,6 +409,8 @@ void SdlRenderer::settleWindowFrame() {
     windowFrame_ = false;
     SDL_SetRenderTarget(renderer_, target_);
     drawOverlay();
+    // What follows draws the changed parts again: the driver would hold both at once.
+    waitForDriver();
 }
 
 void SdlRenderer::setTargetFilter(bool oneToOne) {
@@ -436,7 +438,11 @@ void SdlRenderer::settleDriver(const DrawCommand& command) {
     constexpr std::size_t kUnsettledVertices = 6000;
     if (!glFinish_) return;
     unsettledVertices_ += command.vertices.size();
-    if (unsettledVertices_ < kUnsettledVertices) return;
+    if (unsettledVertices_ >= kUnsettledVertices) waitForDriver();
+}
+
+void SdlRenderer::waitForDriver() {
+    if (!glFinish_) return;
     unsettledVertices_ = 0;
     SDL_RenderFlush(renderer_);
     glFinish_();
@@ -1045,7 +1051,7 @@ void SdlRenderer::shownGlowBands(const DrawCommand& command, const ImageTexture&
 const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;
-    image.pixels();  // made again if a GL renderer let them go
+    image.pixels();  // made again (and kept) if they went with the upload
     // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
     // more all round).
     const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
@@ -1143,10 +1149,10 @@ const SdlRenderer::ImageTexture* SdlRenderer::imageTexture(const ImagePtr& image
     for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = rgba[i] == 255;
     for (std::size_t i = 0; i < bytes && white; ++i) white = rgba[i] == 255;
     const SDL_Rect inside = opaque ? SDL_Rect{0, 0, 0, 0} : opaqueInside(*image);
-    // With GL the texture is the picture (on a CPU rasteriser in our own memory, too): a picture
-    // the kit can make again lets our copy go. The software renderer keeps it, since it looks at
-    // the texels of glows as it draws them.
-    const bool letGo = !software_ && image->letPixelsGo();
+    // The texture is the picture (with SDL's software renderer and on a CPU rasteriser, in our
+    // own memory too): a picture the kit can make again lets our copy go. The few that are drawn
+    // as added glows on the software renderer get theirs back when their texels are looked at.
+    const bool letGo = image->letPixelsGo();
     return &(images_[image->id.value()] = {texture, opaque, white, inside, image, frame_, letGo});
 }
 

@@ -127,6 +127,7 @@ class SdlRenderer final : public RenderBackend {
     void drawText(const TextDraw& text);
     // Waits for a CPU rasteriser once a frame drawn whole has handed it many vertices.
     void settleDriver(const DrawCommand& command);
+    void waitForDriver();  // on a CPU rasteriser: until it has drawn all it was handed
     void evictUnused();
     void loadFonts();
 
