@@ -659,8 +659,10 @@ TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
     EXPECT_FALSE(coin->hasPixels());
     EXPECT_TRUE(plain->hasPixels());
     EXPECT_EQ(coinMade, 0);
+    // The added glow looks at its texels once: the software renderer keeps them, OpenGL ES lets
+    // them go again once it knows where the glow shows.
     EXPECT_EQ(glow->hasPixels(), software);
-    EXPECT_EQ(glowMade, software ? 1 : 0);
+    EXPECT_EQ(glowMade, 1);
     sdltest::pushDeviceReset();
     std::vector<InputEvent> events;
     platform->window().poll(events);
