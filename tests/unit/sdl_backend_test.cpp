@@ -634,10 +634,8 @@ TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {
 
 // The texture holds a picture the kit can make again, so our copy of its pixels goes with the
 // upload; a lost device makes it again, and the frame is the same. A picture that cannot be made
-// again keeps its pixels. On the software renderer an added glow gets its pixels back, once, to
-// see where its texels show.
+// again keeps its pixels. An added glow gets its pixels back, once, to see where its texels show.
 TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
-    const bool software = GetParam() == Renderer::Software;
     auto remakeable = [](const char* name, int& count) {
         auto made = std::make_shared<Image>(*assets::generateTexture(name));
         made->remake = [&count, name] {
@@ -659,9 +657,7 @@ TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
     EXPECT_FALSE(coin->hasPixels());
     EXPECT_TRUE(plain->hasPixels());
     EXPECT_EQ(coinMade, 0);
-    // The added glow looks at its texels once: the software renderer keeps them, OpenGL ES lets
-    // them go again once it knows where the glow shows.
-    EXPECT_EQ(glow->hasPixels(), software);
+    EXPECT_TRUE(glow->hasPixels());
     EXPECT_EQ(glowMade, 1);
     sdltest::pushDeviceReset();
     std::vector<InputEvent> events;

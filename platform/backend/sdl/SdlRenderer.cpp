@@ -999,19 +999,7 @@ void SdlRenderer::shownGlowBands(const DrawCommand& command, const ImageTexture&
     const SDL_Rect dst = targetRect(q, scaleX_, scaleY_);
     if (dst.w < 4 * kGlowTile || dst.h < 4 * kGlowTile) return;
     const int alpha = toSdl(q.color).a;
-    // A picture whose pixels went with the upload has them made again to find its tiles, and
-    // lets them go again; only for a size asked for two frames running (a glow being scaled
-    // is drawn whole rather than made again every frame).
-    const std::tuple<std::uint64_t, int, int> key{image->id.value(), dst.w, dst.h};
-    if (!image->hasPixels() && !glowTiles_.count(key)) {
-        auto [it, fresh] = glowAsked_.try_emplace(key, frame_);
-        const bool steady = !fresh && it->second + 1 == frame_;
-        it->second = frame_;
-        if (!steady) return;
-    }
-    const bool hadPixels = image->hasPixels();
     const std::vector<std::uint8_t>& tiles = glowTiles(*image, dst.w, dst.h);
-    if (!hadPixels && entry.onlyCopy) image->letPixelsGo();
     const int across = (dst.w + kGlowTile - 1) / kGlowTile;
     const int down = (dst.h + kGlowTile - 1) / kGlowTile;
     auto shows = [&](int tx, int ty) {
@@ -1242,8 +1230,7 @@ void SdlRenderer::drawText(const TextDraw& text) {
 }
 
 void SdlRenderer::evictUnused() {
-    if (glowTiles_.size() > 64) glowTiles_.clear();
-    if (glowAsked_.size() > 64) glowAsked_.clear();  // made again as asked for: they are small
+    if (glowTiles_.size() > 64) glowTiles_.clear();  // made again as asked for: they are small
     for (auto it = images_.begin(); it != images_.end();) {
         // A texture that holds the only copy of its picture stays while the picture is alive:
         // dropped, it would be made again from scratch when the picture comes back.

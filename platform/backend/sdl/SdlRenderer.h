@@ -122,7 +122,6 @@ class SdlRenderer final : public RenderBackend {
     void shownGlowBands(const DrawCommand& command, const ImageTexture& entry,
                         std::vector<SDL_Rect>& bands);
     std::vector<SDL_Rect> glowBands_;
-    std::map<std::tuple<std::uint64_t, int, int>, std::uint64_t> glowAsked_;  // last frame asked
     bool wholeGlows_ = false;
     std::map<std::tuple<std::uint64_t, int, int>, std::vector<std::uint8_t>> glowTiles_;
     void drawText(const TextDraw& text);
