@@ -1051,10 +1051,14 @@ void SdlRenderer::shownGlowBands(const DrawCommand& command, const ImageTexture&
 const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;
-    image.pixels();  // made again (and kept) if they went with the upload
     // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
     // more all round).
     const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
+    // Made again (and kept) if they went with the upload; should that fail, every tile shows.
+    if (image.pixels().size() < std::size_t(image.width) * image.height * 4) {
+        tiles.assign(std::size_t(across) * down, 255);
+        return tiles;
+    }
     tiles.assign(std::size_t(across) * down, 0);
     const float sx = float(image.width) / float(w), sy = float(image.height) / float(h);
     for (int ty = 0; ty < down; ++ty)
