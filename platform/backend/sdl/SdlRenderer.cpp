@@ -534,7 +534,8 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
 }
 
 template <class Opaque>
-bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque) {
+bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs,
+                                const Opaque& triangleOpaque) {
     if (!fillsTriangles_) return false;
     const std::size_t count = command.vertices.size() / 3 * 3;
     scratch_.clear();
