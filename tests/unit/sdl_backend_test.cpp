@@ -675,6 +675,21 @@ TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
     EXPECT_TRUE(coin->pixels() == assets::generateTexture("coin")->rgba);
 }
 
+// A glow whose pixels went with the upload and cannot be made again is drawn whole: nothing
+// reads texels that are not there.
+TEST_P(SdlRender, AGlowWhosePixelsDoNotComeBackIsDrawnWhole) {
+    auto made = std::make_shared<Image>(*assets::generateTexture("glow"));
+    made->remake = [] { return std::vector<std::uint8_t>(); };
+    const ImagePtr glow = made;
+    DrawList list;
+    list.clearColor = Color(0.1f, 0.1f, 0.1f);
+    quad(list, 300, 300, 428, 428, Color::white(), BlendMode::Additive, glow);
+    const Image frame = frameOf(list);
+    EXPECT_FALSE(glow->hasPixels());
+    EXPECT_GT(at(frame, 364, 364).r, 200) << "the glow's centre";
+    EXPECT_TRUE(near(frame, 100, 100, {26, 26, 26}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
                          ::testing::Values(Renderer::Software, Renderer::OpenGLES2),
                          [](const auto& info) {

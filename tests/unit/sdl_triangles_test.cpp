@@ -24,7 +24,11 @@ struct Mesh {
 
 TestCorner corner(std::mt19937& rng, float x, float y, bool opaque) {
     std::uniform_int_distribution<int> byte(0, 255);
-    return {x, y, std::uint8_t(byte(rng)), std::uint8_t(byte(rng)), std::uint8_t(byte(rng)),
+    return {x,
+            y,
+            std::uint8_t(byte(rng)),
+            std::uint8_t(byte(rng)),
+            std::uint8_t(byte(rng)),
             std::uint8_t(opaque ? 255 : byte(rng))};
 }
 
@@ -38,7 +42,8 @@ Mesh spinnerLike(unsigned seed, float lo, float hi) {
     for (int i = 0; i < 400; ++i) {
         const float x = at(rng), y = at(rng);
         const bool blended = i % 3 == 0;
-        TestCorner a = corner(rng, x, y, !blended), b = corner(rng, x + near(rng), y + near(rng), !blended),
+        TestCorner a = corner(rng, x, y, !blended),
+                   b = corner(rng, x + near(rng), y + near(rng), !blended),
                    c = corner(rng, x + near(rng), y + near(rng), !blended);
         if (i % 4 == 1) b = {b.x, b.y, a.r, a.g, a.b, a.a}, c = {c.x, c.y, a.r, a.g, a.b, a.a};
         m.add(a, b, c, blended);
@@ -46,7 +51,8 @@ Mesh spinnerLike(unsigned seed, float lo, float hi) {
             const float dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
             if (len < 1e-3f) continue;
             const float nx = -dy / len, ny = dx / len;
-            TestCorner a2{a.x + nx, a.y + ny, a.r, a.g, a.b, 0}, b2{b.x + nx, b.y + ny, b.r, b.g, b.b, 0};
+            TestCorner a2{a.x + nx, a.y + ny, a.r, a.g, a.b, 0},
+                b2{b.x + nx, b.y + ny, b.r, b.g, b.b, 0};
             m.add(a, b, b2, true);
             m.add(a, b2, a2, true);
         }
@@ -62,13 +68,15 @@ Mesh onTheGrid() {
         for (int x = 0; x < 8; ++x) {
             const float x0 = 4 + x * 11 + (y % 2) * 0.5f, y0 = 4 + y * 11.0f;
             const TestCorner a = corner(rng, x0, y0, true), b = corner(rng, x0 + 10, y0 + 3, true),
-                             c = corner(rng, x0 + 2, y0 + 10, false), d = corner(rng, x0 + 10.5f, y0 + 10.5f, true);
+                             c = corner(rng, x0 + 2, y0 + 10, false),
+                             d = corner(rng, x0 + 10.5f, y0 + 10.5f, true);
             m.add(a, b, c, false);
             m.add(c, b, d, true);  // the other turning direction, sharing b-c
             // A square cut along its diagonal, which runs through pixel centres.
             const float sx = 3 + x * 11.0f, sy = 5 + y * 11.0f;
             const TestCorner e = corner(rng, sx, sy, true), f = corner(rng, sx + 6, sy, true),
-                             g = corner(rng, sx + 6, sy + 6, true), h = corner(rng, sx, sy + 6, true);
+                             g = corner(rng, sx + 6, sy + 6, true),
+                             h = corner(rng, sx, sy + 6, true);
             m.add(e, f, g, x % 2 == 0);
             // Other colours at the shared corners, so it shows which half owns the diagonal.
             m.add(corner(rng, e.x, e.y, false), corner(rng, g.x, g.y, true), h, y % 2 == 0);
@@ -113,8 +121,8 @@ TEST(SoftwareTriangles, FilledPixelForPixelAsSdlFillsThem) {
 // other rules: such a mesh is left to SDL.
 TEST(SoftwareTriangles, ARectangleOfOneColourIsLeftToSdl) {
     const std::vector<std::uint32_t> background(std::size_t(kSide) * kSide, 0xFF203040u);
-    const TestCorner a{10, 10, 200, 0, 0, 128}, b{60, 10, 200, 0, 0, 128}, c{60, 50, 200, 0, 0, 128},
-        d{10, 50, 200, 0, 0, 128};
+    const TestCorner a{10, 10, 200, 0, 0, 128}, b{60, 10, 200, 0, 0, 128},
+        c{60, 50, 200, 0, 0, 128}, d{10, 50, 200, 0, 0, 128};
     const int whole[4] = {0, 0, kSide, kSide};
     std::vector<std::uint32_t> bySdl, ours;
     bool oneByOne = true;
@@ -122,8 +130,8 @@ TEST(SoftwareTriangles, ARectangleOfOneColourIsLeftToSdl) {
                                                {true, true}, whole, bySdl, ours, oneByOne));
     EXPECT_FALSE(oneByOne);
     // Turned a little, the same square is two triangles to SDL as well.
-    const TestCorner a2{10, 10, 200, 0, 0, 128}, b2{60, 12, 200, 0, 0, 128}, c2{58, 52, 200, 0, 0, 128},
-        d2{8, 50, 200, 0, 0, 128};
+    const TestCorner a2{10, 10, 200, 0, 0, 128}, b2{60, 12, 200, 0, 0, 128},
+        c2{58, 52, 200, 0, 0, 128}, d2{8, 50, 200, 0, 0, 128};
     ASSERT_TRUE(sdltest::fillTrianglesBothWays(kSide, kSide, background, {a2, b2, c2, a2, c2, d2},
                                                {true, true}, whole, bySdl, ours, oneByOne));
     EXPECT_TRUE(oneByOne);

@@ -573,7 +573,8 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
 }
 
 template <class Opaque>
-bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque) {
+bool SdlRenderer::fillTriangles(const DrawCommand& command, bool runs,
+                                const Opaque& triangleOpaque) {
     if (!fillsTriangles_) return false;
     const std::size_t count = command.vertices.size() / 3 * 3;
     scratch_.clear();
@@ -1090,10 +1091,14 @@ void SdlRenderer::shownGlowBands(const DrawCommand& command, const ImageTexture&
 const std::vector<std::uint8_t>& SdlRenderer::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;
-    image.pixels();  // made again (and kept) if they went with the upload
     // The highest alpha of the texels each tile of the scaled picture is filtered from (one texel
     // more all round).
     const int across = (w + kGlowTile - 1) / kGlowTile, down = (h + kGlowTile - 1) / kGlowTile;
+    // Made again (and kept) if they went with the upload; should that fail, every tile shows.
+    if (image.pixels().size() < std::size_t(image.width) * image.height * 4) {
+        tiles.assign(std::size_t(across) * down, 255);
+        return tiles;
+    }
     tiles.assign(std::size_t(across) * down, 0);
     const float sx = float(image.width) / float(w), sy = float(image.height) / float(h);
     for (int ty = 0; ty < down; ++ty)

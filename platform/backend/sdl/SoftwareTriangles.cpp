@@ -106,7 +106,8 @@ bool drawnOneByOne(const SDL_Vertex* v, std::size_t count, const SDL_Rect& clip,
 
 void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& clip,
           const SDL_Vertex corners[3], bool blend) {
-    const Point d0 = fixedPoint(corners[0]), d1 = fixedPoint(corners[1]), d2 = fixedPoint(corners[2]);
+    const Point d0 = fixedPoint(corners[0]), d1 = fixedPoint(corners[1]),
+                d2 = fixedPoint(corners[2]);
     int twiceArea = cross(d0, d1, d2.x, d2.y);
     if (twiceArea == 0) return;
     const Box box = clipped(boxOf(d0, d1, d2), clip);
@@ -144,7 +145,9 @@ void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rec
     for (int y = box.y0; y < box.y1; ++y, row0 += stepY0, row1 += stepY1, row2 += stepY2) {
         std::uint32_t* line = pixels + std::ptrdiff_t(y - area.y) * stride + (box.x0 - area.x);
         int w0 = row0, w1 = row1, w2 = row2;
-        if (uniform && !blend) {  // without a branch a pixel: SDL's small triangles make it guess wrong
+        // One colour written as it is: without a branch a pixel, which SDL's small triangles
+        // would make the processor guess wrong at nearly every pixel.
+        if (uniform && !blend) {
             for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
                 const std::uint32_t outside = std::uint32_t((w0 | w1 | w2) >> 31);
                 line[k] = (line[k] & outside) | (flat & ~outside);
@@ -188,7 +191,8 @@ bool sdltest::fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_
                                                        SDL_TEXTUREACCESS_TARGET, w, h)
                                    : nullptr;
     bool ok = target && SDL_UpdateTexture(target, nullptr, background.data(), w * 4) == 0 &&
-              SDL_SetRenderTarget(renderer, target) == 0 && SDL_RenderSetClipRect(renderer, &box) == 0;
+              SDL_SetRenderTarget(renderer, target) == 0 &&
+              SDL_RenderSetClipRect(renderer, &box) == 0;
     for (std::size_t t = 0; ok && t < blend.size();) {
         std::size_t end = t + 1;
         while (end < blend.size() && blend[end] == blend[t]) ++end;
