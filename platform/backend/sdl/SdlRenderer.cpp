@@ -329,13 +329,14 @@ void mergeOverlapping(std::vector<SDL_Rect>& rects) {
 bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::size_t start,
                                const std::vector<SDL_Rect>& patches, std::size_t cached,
                                bool cleared, SDL_Color clear) {
-    // With OpenGL ES at 1:1 a frame in which only a few things changed is drawn on the window
-    // itself, over a copy of the target: the target keeps the frame with the frame's unchanged
+    // With OpenGL ES on a CPU rasteriser at 1:1 a frame in which only a few things changed is
+    // drawn on the window itself, over a copy of the target: the target keeps the frame with the frame's unchanged
     // start inside the rectangles where things change, and so stays untouched while they change
     // within them. That saves llvmpipe a pass over the target and the copies into it.
     float sx = 0, sy = 0;
     SDL_RenderGetScale(renderer_, &sx, &sy);
-    if (software_ || !windowTrueColour_ || scaleX_ != 1 || scaleY_ != 1 || sx != 1 || sy != 1)
+    if (!cpuRasteriser_ || !windowTrueColour_ || scaleX_ != 1 || scaleY_ != 1 || sx != 1 ||
+        sy != 1)
         return false;
     const bool fromCache = cached > 0;
     const std::pair<std::size_t, bool> base{cached, cleared};
@@ -463,6 +464,7 @@ void SdlRenderer::setTargetFilter(bool oneToOne) {
 void SdlRenderer::present() { SDL_RenderPresent(renderer_); }
 
 void SdlRenderer::setDriverOnCpu(bool onCpu) {
+    cpuRasteriser_ = onCpu && !software_;
     glFinish_ = nullptr;
     if (onCpu && !software_)
         glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
@@ -526,7 +528,7 @@ void SdlRenderer::drawTriangles(const DrawCommand& command) {
     };
     if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
     glowBands_.clear();
-    if (!software_ && !wholeGlows_ && mode == SDL_BLENDMODE_ADD && entry && count == 6)
+    if (cpuRasteriser_ && !wholeGlows_ && mode == SDL_BLENDMODE_ADD && entry && count == 6)
         shownGlowBands(command, *entry, glowBands_);
     auto flush = [&](SDL_BlendMode m) {
         if (scratch_.empty()) return;

@@ -77,7 +77,8 @@ class SdlRenderer final : public RenderBackend {
     void setTargetFilter(bool oneToOne);
     // Copies the target to the window (and clears the bars around it); true when 1:1.
     bool showTarget();
-    // OpenGL ES: the frame drawn on the window over the target (false: drawn as usual).
+    // OpenGL ES on a CPU rasteriser: the frame drawn on the window over the target (false: drawn
+    // as usual).
     bool drawOnWindow(const DrawList& list, std::size_t begin, std::size_t start,
                       const std::vector<SDL_Rect>& patches, std::size_t cached, bool cleared,
                       SDL_Color clear);
@@ -118,7 +119,7 @@ class SdlRenderer final : public RenderBackend {
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     static constexpr int kGlowTile = 24;
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
-    // OpenGL ES: the scissor bands an added glow is drawn in (none: drawn whole).
+    // OpenGL ES on a CPU rasteriser: the scissor bands an added glow is drawn in (none: whole).
     void shownGlowBands(const DrawCommand& command, const ImageTexture& entry,
                         std::vector<SDL_Rect>& bands);
     std::vector<SDL_Rect> glowBands_;
@@ -143,6 +144,7 @@ class SdlRenderer final : public RenderBackend {
     // where it holds the frame's unchanged start, and overlay_ is what was drawn over them.
     bool windowFrame_ = false;
     bool windowTrueColour_ = false;  // the window has eight bits a channel
+    bool cpuRasteriser_ = false;     // OpenGL ES drawn on the CPU (llvmpipe and the like)
     std::vector<SDL_Rect> shown_;
     std::vector<std::size_t> shownDepth_;  // the command each one's kept frame ends before
     std::vector<std::size_t> overlayIndex_;  // the command each of overlay_ is
