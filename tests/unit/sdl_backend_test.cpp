@@ -411,8 +411,8 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
 
 // With OpenGL ES at 1:1 a frame in which only parts change is drawn on the window over the kept
 // frame: the window must show exactly the frame drawn afresh, while a glow fades, a counter
-// ticks, a square jumps far away, changes die down to the counter alone, and a screenshot is
-// taken in between.
+// ticks over a mark and a panel that change later, a square jumps far away, changes die down to
+// the counter and a light far away, and a screenshot is taken in between.
 TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
     auto platform = offscreen(Renderer::OpenGLES2);
     if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
@@ -429,12 +429,18 @@ TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
         list.clearColor = Color(0.1f, 0.2f, 0.3f);
         quad(list, 0, 0, 720, 1280, Color(0.4f, 0.4f, 0.4f));
         quad(list, 60, 60, 660, 660, Color(0.3f, 0.5f, 1, 0.6f), BlendMode::Additive, squares);
+        // Something far away that changes every frame.
+        quad(list, 600, 1180, 700, 1260, Color(1, 1, 0, 0.3f + 0.01f * float(k % 50)));
         const float fade = k < 10 ? 0.9f - 0.08f * float(k) : 0.1f;
         quad(list, 110, 110, 610, 610, Color(1, 0.3f, 0.3f, fade), BlendMode::Additive, squares);
         const float slide = k < 12 ? 80 + 20 * float(k) : 500;  // then stands still, far away
         quad(list, slide, 760, slide + 120, 880, Color(0, 1, 0, 0.7f));
         quad(list, 230, 200, 490, 460, Color::white(), BlendMode::Alpha, panel);
         quad(list, 40, 700, 680, 940, Color(1, 1, 1, 0.4f), BlendMode::Alpha, squares);
+        // Under the counter a panel, which stands still until it fades at frame 45, and a mark
+        // within the counter's reach, which changes at frame 40.
+        quad(list, 180, 1060, 540, 1140, Color(0.2f, 0.6f, 0.2f, k < 45 ? 0.8f : 0.5f));
+        quad(list, 350, 1092, 370, 1108, Color(1, 0, 0, k < 40 ? 1 : 0.5f));
         text(list, std::to_string(100 + k), 360, 1100, 300, 80, 48);
         return list;
     };

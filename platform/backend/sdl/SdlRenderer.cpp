@@ -351,42 +351,79 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
     // changes lately, this frame is drawn into the target and the next starts afresh.
     recentChange_ = std::max(double(changed), recentChange_ * 0.95);
     if (windowFrame_ && double(area) > 1.5 * recentChange_ + 4096) return false;
-    // New rectangles get the frame's unchanged start in the target.
+    // Each rectangle keeps in the target the frame drawn up to the first command reaching into
+    // it that changes (the frame's unchanged start and what stands still on it there, such as a
+    // panel under a turning preview): a new rectangle, or one where something under that
+    // changed, gets it drawn there again.
+    const std::size_t end = list.commands.size();
+    auto changedAt = [&](std::size_t i) {
+        return nowSignatures_[i - begin] != lastAllSignatures_[i - begin];
+    };
+    auto reaches = [&](std::size_t i, const SDL_Rect& r) {
+        return SDL_HasIntersection(&nowBoxes_[i - begin], &r) ||
+               SDL_HasIntersection(&lastBoxes_[i - begin], &r);
+    };
+    std::vector<std::size_t> depths(rects.size(), end);
     bool switched = false;
-    for (const SDL_Rect& r : rects) {
-        if (windowFrame_ && std::any_of(shown_.begin(), shown_.end(), [&](const SDL_Rect& old) {
-                return SDL_RectEquals(&old, &r);
-            }))
-            continue;
-        if (!fromCache && !cleared) continue;  // an opaque picture drawn below covers it all
+    for (std::size_t k = 0; k < rects.size(); ++k) {
+        const SDL_Rect& r = rects[k];
+        std::size_t depth = end;
+        bool known = false;
+        if (windowFrame_)
+            for (std::size_t o = 0; o < shown_.size(); ++o) {
+                if (SDL_RectEquals(&shown_[o], &r)) known = true;
+                if (SDL_HasIntersection(&shown_[o], &r)) depth = std::min(depth, shownDepth_[o]);
+            }
+        bool valid = known;
+        for (std::size_t i = start; i < depth && valid; ++i) valid = !(changedAt(i) && reaches(i, r));
+        if (!valid)
+            for (std::size_t i = start; i < depth; ++i)
+                if (changedAt(i) && reaches(i, r)) {
+                    depth = i;
+                    break;
+                }
+        depths[k] = depth;
+        if (valid) continue;
         if (!switched) SDL_SetRenderTarget(renderer_, target_);
         switched = true;
+        SDL_RenderSetClipRect(renderer_, &r);
+        clip_ = r;
         if (fromCache) {
             SDL_RenderCopy(renderer_, cache_, &r, &r);
-        } else {
+        } else if (cleared) {
             SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
             SDL_RenderFillRect(renderer_, &r);
-        }
+        }  // else an opaque picture drawn first covers it all
+        for (std::size_t i = start; i < depth; ++i)
+            if (SDL_HasIntersection(&nowBoxes_[i - begin], &r)) drawCommand(list.commands[i]);
+    }
+    if (switched) {
+        clip_.reset();
+        SDL_RenderSetClipRect(renderer_, nullptr);
     }
     showTarget();  // 1:1 at these scales
     // What is drawn over it, kept for a screenshot or a frame that is drawn into the target
     // (assigned in place, so the vertex arrays keep their memory from frame to frame).
     std::size_t kept = 0;
-    for (std::size_t i = start; i < list.commands.size(); ++i) {
+    for (std::size_t i = start; i < end; ++i) {
         const SDL_Rect& box = nowBoxes_[i - begin];
-        if (!std::any_of(rects.begin(), rects.end(),
-                         [&](const SDL_Rect& r) { return SDL_HasIntersection(&box, &r); }))
-            continue;
+        bool over = false;
+        for (std::size_t k = 0; k < rects.size() && !over; ++k)
+            over = i >= depths[k] && SDL_HasIntersection(&box, &rects[k]);
+        if (!over) continue;
         if (kept < overlay_.size())
             overlay_[kept] = list.commands[i];
         else
             overlay_.push_back(list.commands[i]);
         overlayBoxes_.resize(kept + 1);
+        overlayIndex_.resize(kept + 1);
+        overlayIndex_[kept] = i;
         overlayBoxes_[kept++] = box;
     }
     overlay_.resize(kept);
     shown_ = std::move(rects);
+    shownDepth_ = std::move(depths);
     shownBase_ = base;
     windowFrame_ = true;
     drawOverlay();
@@ -394,11 +431,13 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
 }
 
 void SdlRenderer::drawOverlay() {
-    for (const SDL_Rect& r : shown_) {
+    for (std::size_t s = 0; s < shown_.size(); ++s) {
+        const SDL_Rect& r = shown_[s];
         SDL_RenderSetClipRect(renderer_, &r);
         clip_ = r;
         for (std::size_t k = 0; k < overlay_.size(); ++k)
-            if (SDL_HasIntersection(&overlayBoxes_[k], &r)) drawCommand(overlay_[k]);
+            if (overlayIndex_[k] >= shownDepth_[s] && SDL_HasIntersection(&overlayBoxes_[k], &r))
+                drawCommand(overlay_[k]);
     }
     clip_.reset();
     SDL_RenderSetClipRect(renderer_, nullptr);

@@ -144,6 +144,8 @@ class SdlRenderer final : public RenderBackend {
     bool windowFrame_ = false;
     bool windowTrueColour_ = false;  // the window has eight bits a channel
     std::vector<SDL_Rect> shown_;
+    std::vector<std::size_t> shownDepth_;  // the command each one's kept frame ends before
+    std::vector<std::size_t> overlayIndex_;  // the command each of overlay_ is
     std::pair<std::size_t, bool> shownBase_{0, false};  // cached commands, cleared first
     double recentChange_ = 0;  // pixels changed a frame lately (a decaying maximum)
     std::vector<DrawCommand> overlay_;
