@@ -16,8 +16,8 @@ struct Image {
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom (see remake)
     AssetId id;                      // this image's own: a copy gets another
     // Set on a picture that can be made again pixel for pixel (the asset kit's): a backend that
-    // keeps a copy of its own (a GL texture) may then let ours go, and pixels() makes it again
-    // when it is needed once more (a lost device). Readers of such a picture use pixels().
+    // keeps a copy of its own (a texture) may then let ours go, and pixels() makes it again when
+    // it is needed once more (a lost device). Readers of such a picture use pixels().
     std::function<std::vector<std::uint8_t>()> remake;
 
     Image() = default;
