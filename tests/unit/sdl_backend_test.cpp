@@ -737,6 +737,67 @@ TEST(SdlPlatformTest, AutoPicksOpenGlesOnAGpuAndSoftwareOnACpuRasteriser) {
               << " us\n";
 }
 
+// Mesa can only rasterise on the CPU without a GPU device, so `auto` does not load the GL driver
+// stack to find that out.
+TEST(SdlPlatformTest, AGpuIsTakenFromTheDeviceFolder) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::vector<std::string> files;  // made inside the device folder
+        bool gpu;
+    };
+    const Case cases[] = {
+        {{}, false},
+        {{"dri/by-path/x"}, false},  // the folder, but no card or render node in it
+        {{"null", "fb0"}, false},
+        {{"dri/renderD128"}, true},
+        {{"dri/card0"}, true},
+        {{"nvidia0"}, true},
+        {{"dxg"}, true},
+    };
+    for (const Case& c : cases) {
+        const fs::path dev = fs::temp_directory_path() / ("twirl-dev-" + std::to_string(getpid()));
+        fs::remove_all(dev);
+        fs::create_directories(dev);
+        std::string name;
+        for (const std::string& f : c.files) {
+            fs::create_directories((dev / f).parent_path());
+            std::ofstream(dev / f).put('\n');
+            name += f + " ";
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(sdltest::gpuDevicePresent(dev.string()), c.gpu);
+        fs::remove_all(dev);
+    }
+    EXPECT_FALSE(sdltest::gpuDevicePresent("/no/such/folder"));
+}
+
+TEST(SdlPlatformTest, AutoWithoutAGpuLoadsNoGlDriver) {
+    if (sdltest::gpuDevicePresent("/dev")) GTEST_SKIP() << "this machine shows a GPU";
+    auto glDriverLoaded = [] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.find("_dri.so") != std::string::npos ||
+                line.find("libLLVM") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(glDriverLoaded());
+    for (const bool window : {false, true}) {
+        SCOPED_TRACE(window ? "window" : "offscreen");
+        SdlOptions options;
+        options.offscreen = !window;
+        if (window) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::string error;
+        auto platform = SdlPlatform::create(options, error);
+        if (window) unsetenv("SDL_VIDEODRIVER");
+        ASSERT_TRUE(platform) << error;
+        EXPECT_EQ(platform->rendererName(), "software");
+        EXPECT_TRUE(platform->drawsOnCpu());
+        EXPECT_FALSE(glDriverLoaded());
+    }
+}
+
 // Without a display there is no window (not even an invisible one): one sentence that says what
 // to do instead, nothing else on stderr, and the next attempt starts clean.
 TEST(SdlPlatformTest, NoDisplayIsOneClearSentence) {

@@ -50,6 +50,25 @@ bool glRasterisesOnCpu(const std::string& rendererName) {
            n.find("SWR") != std::string::npos || n.find("SwiftShader") != std::string::npos;
 }
 
+// Whether `dev` shows a GPU a GL driver could draw on: a DRM card or render node, an NVIDIA device
+// or WSL's GPU. Without one Mesa can only rasterise on the CPU.
+bool gpuDevicePresent(const std::string& dev) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* name : {"nvidia0", "dxg"})
+        if (fs::exists(fs::path(dev) / name, ec)) return true;
+    for (const auto& entry : fs::directory_iterator(fs::path(dev) / "dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    }
+    return false;
+#else
+    (void)dev;
+    return true;  // the browser's WebGL, or a system whose devices we do not know
+#endif
+}
+
 std::string sdlError() {
     const char* e = SDL_GetError();
     return e && *e ? e : "unknown error";
@@ -477,7 +496,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     const Uint32 vsync = options.offscreen ? 0 : SDL_RENDERER_PRESENTVSYNC;
 
     std::string why;
-    bool glOnCpu = false;
+    // Without a GPU the GL driver could only rasterise on the CPU, which `auto` would find out by
+    // loading it (about 55 MB of Mesa and LLVM that stay resident, and a tenth of a second) and
+    // then leave for the software renderer: it takes the software renderer at once.
+    bool glOnCpu = options.renderer == SdlOptions::Renderer::Auto && !gpuDevicePresent("/dev");
+    if (glOnCpu) drivers = {"software"};
     auto tryDrivers = [&](const std::vector<std::string>& drivers) {
     for (const std::string& driver : drivers) {
         if (glOnCpu && options.offscreen) return;  // to the dummy driver below
@@ -644,6 +667,7 @@ double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frame
 
 // ---- test hooks ------------------------------------------------------------------------------
 namespace sdltest {
+bool gpuDevicePresent(const std::string& dev) { return ::gpuDevicePresent(dev); }
 
 void setWindowSize(SdlPlatform& platform, int width, int height) {
     SDL_SetWindowSize(platform.impl().window, width, height);
