@@ -39,7 +39,7 @@ std::string fileNameFor(const std::string& stem) {
 // Writes the picture as a PNG at `path`; empty when it worked, else why not.
 std::string writePng(const Image& picture, const std::string& path) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(picture.rgba.data()), picture.width, picture.height, 32,
+        const_cast<std::uint8_t*>(picture.pixels().data()), picture.width, picture.height, 32,
         picture.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return std::string("cannot make the card's picture (SDL: ") + SDL_GetError() + ")";
     const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;

@@ -42,7 +42,7 @@ private:
         fs::path path = fs::path(dir_) / (base + ".png");
         for (int n = 2; fs::exists(path, ec); ++n) path = fs::path(dir_) / (base + "-" + std::to_string(n) + ".png");
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-            const_cast<std::uint8_t*>(picture.rgba.data()), picture.width, picture.height, 32,
+            const_cast<std::uint8_t*>(picture.pixels().data()), picture.width, picture.height, 32,
             picture.width * 4, SDL_PIXELFORMAT_RGBA32);
         if (!surface) {
             problem = std::string("cannot make the card's picture (SDL: ") + SDL_GetError() + ")";

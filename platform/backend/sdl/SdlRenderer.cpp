@@ -330,9 +330,10 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
                                const std::vector<SDL_Rect>& patches, std::size_t cached,
                                bool cleared, SDL_Color clear) {
     // With OpenGL ES on a CPU rasteriser at 1:1 a frame in which only a few things changed is
-    // drawn on the window itself, over a copy of the target: the target keeps the frame with the frame's unchanged
-    // start inside the rectangles where things change, and so stays untouched while they change
-    // within them. That saves llvmpipe a pass over the target and the copies into it.
+    // drawn on the window itself, over a copy of the target: the target keeps the frame with the
+    // frame's unchanged start inside the rectangles where things change, and so stays untouched
+    // while they change within them. That saves llvmpipe a pass over the target and the copies
+    // into it.
     float sx = 0, sy = 0;
     SDL_RenderGetScale(renderer_, &sx, &sy);
     if (!cpuRasteriser_ || !windowTrueColour_ || scaleX_ != 1 || scaleY_ != 1 || sx != 1 ||
@@ -375,14 +376,11 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
                 if (SDL_RectEquals(&shown_[o], &r)) known = true;
                 if (SDL_HasIntersection(&shown_[o], &r)) depth = std::min(depth, shownDepth_[o]);
             }
-        bool valid = known;
-        for (std::size_t i = start; i < depth && valid; ++i) valid = !(changedAt(i) && reaches(i, r));
-        if (!valid)
-            for (std::size_t i = start; i < depth; ++i)
-                if (changedAt(i) && reaches(i, r)) {
-                    depth = i;
-                    break;
-                }
+        // The kept frame there ends before the first command reaching into it that changed.
+        std::size_t hit = start;
+        while (hit < depth && !(changedAt(hit) && reaches(hit, r))) ++hit;
+        const bool valid = known && hit == depth;
+        depth = hit;
         depths[k] = depth;
         if (valid) continue;
         if (!switched) SDL_SetRenderTarget(renderer_, target_);
