@@ -412,10 +412,20 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
 // With OpenGL ES at 1:1 a frame in which only parts change is drawn on the window over the kept
 // frame: the window must show exactly the frame drawn afresh, while a glow fades, a counter
 // ticks over a mark and a panel that change later, a square jumps far away, changes die down to
-// the counter and a light far away, and a screenshot is taken in between.
-TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
+// the counter and a light far away, and a screenshot is taken in between. Both with the whole
+// kept frame copied to the window each frame and, where the window keeps its pixels (offscreen
+// GL on a CPU rasteriser draws into a pbuffer, which does), with only the changed parts copied.
+class SdlRenderGlWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SdlRenderGlWindow, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
     auto platform = offscreen(Renderer::OpenGLES2);
     if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    if (GetParam()) {
+        if (!platform->drawsOnCpu()) GTEST_SKIP() << "GL draws on a GPU here";
+        ASSERT_TRUE(sdltest::windowKeepsFrame(*platform));
+    } else {
+        sdltest::setWindowKeepsFrame(*platform, false);
+    }
     auto frameOf = [&](const DrawList& list) {
         platform->renderer().render(list);
         Image frame;
@@ -457,6 +467,51 @@ TEST(SdlRenderGl, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
         const Image fresh = frameOf(frameAt(k));
         ASSERT_EQ(shown[k].width, fresh.width);
         EXPECT_TRUE(shown[k].rgba == fresh.rgba) << "frame " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiedWholeOrWhereChanged, SdlRenderGlWindow, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Kept" : "CopiedWhole"; });
+
+// A window that keeps its pixels gets only the changed parts of a frame, until it may have lost
+// them: after the window system says the window was restored or exposed, or after something else
+// drew on it (the benchmark's floor frame), the next frame is whole on it again.
+TEST(SdlRenderGl, AWindowThatMayHaveLostItsPixelsGetsTheWholeFrameAgain) {
+    auto platform = offscreen(Renderer::OpenGLES2);
+    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    if (!sdltest::windowKeepsFrame(*platform)) GTEST_SKIP() << "the window does not keep its pixels";
+    auto frameAt = [&](int k) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.2f, 0.3f);
+        quad(list, 0, 0, 720, 1280, Color(0.4f, 0.4f, 0.4f));
+        quad(list, 100, 100, 620, 300, Color(0.2f, 0.6f, 0.9f));
+        quad(list, 200 + float(k), 800, 320 + float(k), 900, Color(0, 1, 0, 0.7f));
+        return list;
+    };
+    auto fresh = [&](int k) {
+        DrawList other;
+        quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+        platform->renderer().render(other);
+        Image window;
+        EXPECT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), window));
+        return window.rgba;
+    };
+    enum class Lost { Restored, Exposed, FloorFrame };
+    for (Lost lost : {Lost::Restored, Lost::Exposed, Lost::FloorFrame}) {
+        SCOPED_TRACE(int(lost));
+        Image shown;
+        for (int k = 0; k < 4; ++k) ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), shown));
+        if (lost == Lost::FloorFrame) {
+            drawFloorFrame(*platform);
+        } else {
+            sdltest::scribbleOnWindow(*platform);
+            sdltest::pushWindowEvent(*platform, lost == Lost::Restored ? sdltest::WindowEvent::Restored
+                                                                        : sdltest::WindowEvent::Exposed);
+            std::vector<InputEvent> events;
+            platform->window().poll(events);
+        }
+        ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(4), shown));
+        EXPECT_TRUE(shown.rgba == fresh(4));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "platform/Log.h"
+#include "platform/backend/sdl/KeptWindowFrame.h"
 #include "platform/backend/sdl/SdlRenderer.h"
 #include "platform/backend/sdl/SdlTesting.h"
 #include "platform/backend/sdl/StderrCapture.h"
@@ -67,6 +68,22 @@ bool gpuDevicePresent(const std::string& dev) {
     (void)dev;
     return true;  // the browser's WebGL, or a system whose devices we do not know
 #endif
+}
+
+// Whether the window system may have let the window's pixels go (a new size, the window shown
+// or restored) or could have: all but focus, the pointer and moves.
+bool losesWindowFrame(Uint8 event) {
+    switch (event) {
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_ENTER:
+        case SDL_WINDOWEVENT_LEAVE:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_TAKE_FOCUS:
+        case SDL_WINDOWEVENT_CLOSE:
+        case SDL_WINDOWEVENT_HIT_TEST: return false;
+        default: return true;
+    }
 }
 
 std::string sdlError() {
@@ -313,6 +330,7 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e.window.event);
+                if (renderer && losesWindowFrame(e.window.event)) renderer->windowLost();
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 if (renderer) renderer->targetsReset();
@@ -588,6 +606,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
                                              : kSupersampleGl;
     impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
     impl->renderer->setDriverOnCpu(softwarePath);
+    // On a CPU rasteriser a window that keeps its pixels saves copying the whole frame to it.
+    if (softwarePath && !(info.flags & SDL_RENDERER_SOFTWARE))
+        impl->renderer->setWindowKeepsFrame(keepWindowFrame());
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
@@ -608,6 +629,7 @@ double timeFrames(int frames, Frame&& frame) {
 double measureBareFrameMicros(SdlPlatform& platform, int frames) {
     SdlPlatform::Impl& p = platform.impl();
     std::vector<std::uint8_t> pixels;
+    p.renderer->windowLost();
     return timeFrames(frames, [&] {
         SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
         SDL_RenderClear(p.sdlRenderer);
@@ -648,6 +670,7 @@ void drawFloorFrame(SdlPlatform& platform) {
             SDL_SetTextureBlendMode(p.floorPicture, SDL_BLENDMODE_NONE);
         }
     }
+    p.renderer->windowLost();
     SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
     SDL_RenderClear(p.sdlRenderer);
     if (p.floorPicture) SDL_RenderCopy(p.sdlRenderer, p.floorPicture, nullptr, nullptr);
@@ -749,6 +772,7 @@ void pushWindowEvent(SdlPlatform& platform, WindowEvent event) {
         case WindowEvent::Restored: e.window.event = SDL_WINDOWEVENT_RESTORED; break;
         case WindowEvent::Hidden: e.window.event = SDL_WINDOWEVENT_HIDDEN; break;
         case WindowEvent::Shown: e.window.event = SDL_WINDOWEVENT_SHOWN; break;
+        case WindowEvent::Exposed: e.window.event = SDL_WINDOWEVENT_EXPOSED; break;
         case WindowEvent::FocusLost: e.window.event = SDL_WINDOWEVENT_FOCUS_LOST; break;
         case WindowEvent::FocusGained: e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED; break;
     }
@@ -792,6 +816,22 @@ bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out) 
 
 void drawGlowsWhole(SdlPlatform& platform, bool whole) {
     platform.impl().renderer->drawGlowsWhole(whole);
+}
+
+bool windowKeepsFrame(SdlPlatform& platform) {
+    return platform.impl().renderer->windowKeepsFrame();
+}
+
+void setWindowKeepsFrame(SdlPlatform& platform, bool keeps) {
+    platform.impl().renderer->setWindowKeepsFrame(keeps);
+}
+
+void scribbleOnWindow(SdlPlatform& platform) {
+    SDL_Renderer* renderer = platform.impl().sdlRenderer;
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderFlush(renderer);
 }
 
 bool loadPng(const std::string& path, Image& out) {

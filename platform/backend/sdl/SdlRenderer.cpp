@@ -208,7 +208,10 @@ void SdlRenderer::render(const DrawList& list) {
 
 bool SdlRenderer::draw(const DrawList& list) {
     ++frame_;
-    if (!ensureTarget()) return false;
+    if (!ensureTarget()) {
+        windowHeld_ = false;
+        return false;
+    }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     const bool hadFrame = hasFrame_;  // the target holds the last frame
     const SDL_Color clear = toSdl(list.clearColor);
@@ -286,6 +289,8 @@ bool SdlRenderer::draw(const DrawList& list) {
     std::swap(lastBoxes_, nowBoxes_);
     if (!onWindow) showTarget();
     hasFrame_ = true;
+    // Every frame leaves the whole window showing it.
+    windowHeld_ = windowKeeps_ && SDL_GetRendererOutputSize(renderer_, &heldW_, &heldH_) == 0;
     if (frame_ % 60 == 0) evictUnused();
     return true;
 }
@@ -401,7 +406,17 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
         clip_.reset();
         SDL_RenderSetClipRect(renderer_, nullptr);
     }
-    showTarget();  // 1:1 at these scales
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    if (windowHeld_ && outW == heldW_ && outH == heldH_) {
+        // The window still holds the last frame, which outside these rectangles is the target's:
+        // only they are copied (the rest of the copy is most of llvmpipe's work in a frame).
+        SDL_SetRenderTarget(renderer_, nullptr);
+        setTargetFilter(true);
+        for (const SDL_Rect& r : rects) SDL_RenderCopy(renderer_, target_, &r, &r);
+    } else {
+        showTarget();  // 1:1 at these scales
+    }
     // What is drawn over it, kept for a screenshot or a frame that is drawn into the target
     // (assigned in place, so the vertex arrays keep their memory from frame to frame).
     std::size_t kept = 0;
@@ -812,9 +827,17 @@ bool SdlRenderer::dirtyRects(const DrawList& list, std::size_t begin, std::size_
                              std::vector<SDL_Rect>& rects) {
     if (lastAllSignatures_.size() != nowSignatures_.size()) return false;
     const SDL_Rect screen{0, 0, targetW_, targetH_};
+    // On a CPU rasteriser a rectangle that grows is drawn again in the target, a pass of its
+    // own over all of llvmpipe's threads, and the box of a turning picture grows by a pixel or
+    // two a frame: there the rectangles reach out to a grid of 16 pixels, so they grow seldom.
+    const int grid = cpuRasteriser_ ? 16 : 1;
     auto add = [&](const SDL_Rect& box) {
         SDL_Rect r;
-        if (SDL_IntersectRect(&box, &screen, &r)) rects.push_back(r);
+        if (!SDL_IntersectRect(&box, &screen, &r)) return;
+        const int x0 = r.x / grid * grid, y0 = r.y / grid * grid;
+        const SDL_Rect snapped{x0, y0, (r.x + r.w + grid - 1) / grid * grid - x0,
+                               (r.y + r.h + grid - 1) / grid * grid - y0};
+        if (SDL_IntersectRect(&snapped, &screen, &r)) rects.push_back(r);
     };
     for (std::size_t k = 0; k < nowSignatures_.size(); ++k)
         if (nowSignatures_[k] != lastAllSignatures_[k]) {
@@ -1322,6 +1345,7 @@ void SdlRenderer::deviceReset() {
     cache_ = nullptr;
     cachedLength_ = 0;
     windowFrame_ = false;
+    windowHeld_ = false;
     overlay_.clear();
 }
 

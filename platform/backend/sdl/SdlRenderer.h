@@ -42,7 +42,18 @@ class SdlRenderer final : public RenderBackend {
         hasFrame_ = false;
         cachedLength_ = 0;  // the copy of the frame's start went with them
         windowFrame_ = false;
+        windowHeld_ = false;
     }
+    // The window's surface keeps its pixels from one frame to the next (keepWindowFrame): a
+    // frame drawn on the window then copies the kept frame only where things change.
+    void setWindowKeepsFrame(bool keeps) {
+        windowKeeps_ = keeps;
+        windowHeld_ = false;
+    }
+    bool windowKeepsFrame() const { return windowKeeps_; }
+    // The window may no longer show the last frame: something else drew on it, or the window
+    // system let its pixels go (a resize, a restore). The next frame is copied to it whole.
+    void windowLost() { windowHeld_ = false; }
 
     // The GL driver rasterises on the CPU (llvmpipe and the like), so what it has yet to draw,
     // set up and sorted into its tiles, waits in our own memory: see settleDriver.
@@ -144,6 +155,9 @@ class SdlRenderer final : public RenderBackend {
     // where it holds the frame's unchanged start, and overlay_ is what was drawn over them.
     bool windowFrame_ = false;
     bool windowTrueColour_ = false;  // the window has eight bits a channel
+    bool windowKeeps_ = false;       // see setWindowKeepsFrame
+    bool windowHeld_ = false;        // the window holds the last frame drawn, at heldW_ x heldH_
+    int heldW_ = 0, heldH_ = 0;
     bool cpuRasteriser_ = false;     // OpenGL ES drawn on the CPU (llvmpipe and the like)
     std::vector<SDL_Rect> shown_;
     std::vector<std::size_t> shownDepth_;  // the command each one's kept frame ends before

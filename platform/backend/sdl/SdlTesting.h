@@ -20,7 +20,7 @@ void pushKey(SdlPlatform& platform, Key key);
 void pushWheel(SdlPlatform& platform, int notches, bool flipped);
 // A window event as SDL sends it when the window manager minimises, hides, restores or focuses
 // the window (SDL's own flags stay as they were: the backend follows the events).
-enum class WindowEvent { Minimised, Restored, Hidden, Shown, FocusLost, FocusGained };
+enum class WindowEvent { Minimised, Restored, Hidden, Shown, Exposed, FocusLost, FocusGained };
 void pushWindowEvent(SdlPlatform& platform, WindowEvent event);
 void pushQuit();
 // The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
@@ -35,6 +35,13 @@ bool readFrame(SdlPlatform& platform, Image& out);
 bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out);
 // OpenGL ES: added glows drawn whole instead of in the bands where they can add something.
 void drawGlowsWhole(SdlPlatform& platform, bool whole);
+// Whether frames drawn on the window count on it keeping its pixels (true where the GL driver
+// draws on the CPU and the surface keeps them), and turning that off or on.
+bool windowKeepsFrame(SdlPlatform& platform);
+void setWindowKeepsFrame(SdlPlatform& platform, bool keeps);
+// Fills the window with magenta behind the renderer's back, as a window system that let the
+// window's pixels go would leave it.
+void scribbleOnWindow(SdlPlatform& platform);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what
