@@ -169,6 +169,7 @@ struct SdlPlatform::Impl final : WindowBackend {
 
     SDL_Texture* floorPicture = nullptr;  // made by the first drawFloorFrame
     bool drawsOnCpu = false;
+    bool asksKeptFrame = false;  // OpenGL ES on a CPU rasteriser: see keepWindowFrame
 
     ~Impl() override {
         if (floorPicture) SDL_DestroyTexture(floorPicture);
@@ -330,7 +331,11 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e.window.event);
-                if (renderer && losesWindowFrame(e.window.event)) renderer->windowLost();
+                if (renderer && losesWindowFrame(e.window.event)) {
+                    renderer->windowLost();
+                    // The window system may have given the window a new surface: ask again.
+                    if (asksKeptFrame) renderer->setWindowKeepsFrame(keepWindowFrame());
+                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 if (renderer) renderer->targetsReset();
@@ -607,8 +612,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
     impl->renderer->setDriverOnCpu(softwarePath);
     // On a CPU rasteriser a window that keeps its pixels saves copying the whole frame to it.
-    if (softwarePath && !(info.flags & SDL_RENDERER_SOFTWARE))
-        impl->renderer->setWindowKeepsFrame(keepWindowFrame());
+    impl->asksKeptFrame = softwarePath && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (impl->asksKeptFrame) impl->renderer->setWindowKeepsFrame(keepWindowFrame());
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
