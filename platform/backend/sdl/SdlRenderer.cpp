@@ -256,19 +256,9 @@ bool SdlRenderer::draw(const DrawList& list) {
     if (onWindow) {
         // Drawn on the window, over the target.
     } else if (patch) {
-        for (const SDL_Rect& r : patches) {
-            SDL_RenderSetClipRect(renderer_, &r);
-            clip_ = r;
-            if (fromCache) {
-                SDL_RenderCopy(renderer_, cache_, &r, &r);
-            } else if (first == list.commands.size()) {
-                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-                SDL_RenderFillRect(renderer_, &r);
-            }
-            for (std::size_t i = start; i < list.commands.size(); ++i)
-                if (SDL_HasIntersection(&nowBoxes_[i - begin], &r)) drawCommand(list.commands[i]);
-        }
+        for (const SDL_Rect& r : patches)
+            drawAgainIn(r, list, begin, start, list.commands.size(), fromCache,
+                        first == list.commands.size(), clear);
         clip_.reset();
         SDL_RenderSetClipRect(renderer_, nullptr);
     } else {
@@ -344,7 +334,6 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
     if (!cpuRasteriser_ || !windowTrueColour_ || scaleX_ != 1 || scaleY_ != 1 || sx != 1 ||
         sy != 1)
         return false;
-    const bool fromCache = cached > 0;
     const std::pair<std::size_t, bool> base{cached, cleared};
     if (windowFrame_ && base != shownBase_) return false;  // the start under them is another
     std::vector<SDL_Rect> rects = windowFrame_ ? shown_ : std::vector<SDL_Rect>{};
@@ -390,17 +379,7 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
         if (valid) continue;
         if (!switched) SDL_SetRenderTarget(renderer_, target_);
         switched = true;
-        SDL_RenderSetClipRect(renderer_, &r);
-        clip_ = r;
-        if (fromCache) {
-            SDL_RenderCopy(renderer_, cache_, &r, &r);
-        } else if (cleared) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-            SDL_RenderFillRect(renderer_, &r);
-        }  // else an opaque picture drawn first covers it all
-        for (std::size_t i = start; i < depth; ++i)
-            if (SDL_HasIntersection(&nowBoxes_[i - begin], &r)) drawCommand(list.commands[i]);
+        drawAgainIn(r, list, begin, start, depth, cached > 0, cleared, clear);
     }
     if (switched) {
         clip_.reset();
@@ -442,6 +421,22 @@ bool SdlRenderer::drawOnWindow(const DrawList& list, std::size_t begin, std::siz
     windowFrame_ = true;
     drawOverlay();
     return true;
+}
+
+void SdlRenderer::drawAgainIn(const SDL_Rect& r, const DrawList& list, std::size_t begin,
+                              std::size_t start, std::size_t end, bool fromCache, bool cleared,
+                              SDL_Color clear) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    if (fromCache) {
+        SDL_RenderCopy(renderer_, cache_, &r, &r);
+    } else if (cleared) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+        SDL_RenderFillRect(renderer_, &r);
+    }  // else an opaque picture drawn first covers it all
+    for (std::size_t i = start; i < end; ++i)
+        if (SDL_HasIntersection(&nowBoxes_[i - begin], &r)) drawCommand(list.commands[i]);
 }
 
 void SdlRenderer::drawOverlay() {
@@ -948,7 +943,6 @@ std::size_t SdlRenderer::firstVisible(const DrawList& list) {
     return list.commands.size();
 }
 
-
 bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry,
                            SDL_BlendMode mode) {
     Quad q;
@@ -981,12 +975,11 @@ bool SdlRenderer::drawQuad(const DrawCommand& command, const ImageTexture* entry
         src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - src.y;
         if (src.w <= 0 || src.h <= 0) return false;
     } else if (dst.w != image->width || dst.h != image->height) {
-        const bool tint = scaledTint(mode, c) != kUntinted;
-        if (SDL_Texture* scaled =
-                scaledTexture(image->id.value(), texture, dst.w, dst.h, scaledTint(mode, c))) {
+        const std::uint32_t tint = scaledTint(mode, c);
+        if (SDL_Texture* scaled = scaledTexture(image->id.value(), texture, dst.w, dst.h, tint)) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
-            if (tint) tinted = true;
+            tinted = tint != kUntinted;
         }
     }
     SDL_SetTextureBlendMode(texture, mode);

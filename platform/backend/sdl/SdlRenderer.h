@@ -93,6 +93,10 @@ class SdlRenderer final : public RenderBackend {
     bool drawOnWindow(const DrawList& list, std::size_t begin, std::size_t start,
                       const std::vector<SDL_Rect>& patches, std::size_t cached, bool cleared,
                       SDL_Color clear);
+    // Inside `r`, clipped to it: the copy of the frame's unchanged start (or the clear colour)
+    // and commands [start, end) that reach into it. Leaves the clip set.
+    void drawAgainIn(const SDL_Rect& r, const DrawList& list, std::size_t begin, std::size_t start,
+                     std::size_t end, bool fromCache, bool cleared, SDL_Color clear);
     void drawOverlay();
     // The target gets what was drawn on the window only, so that it holds the frame again.
     void settleWindowFrame();

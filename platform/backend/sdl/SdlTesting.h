@@ -47,9 +47,9 @@ bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what
 // SDL believes; false when the window is not on X11.
 bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
-bool builtWithX11();
+bool builtWithX11();  // whether the backend can look at X11 at all
 // Whether the device folder (normally /dev) shows a GPU, so that `auto` tries OpenGL ES at all.
-bool gpuDevicePresent(const std::string& dev);  // whether the backend can look at X11 at all
+bool gpuDevicePresent(const std::string& dev);
 // What SDL's clipboard holds (empty when nothing or no video).
 std::string clipboardText();
 // Untextured triangles (three corners each, `blend` per triangle: blended or written as they are)
