@@ -2,7 +2,7 @@
 # At most four jobs: containers often report more processors than they may use.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: play test deps deps-play deps-web build-release build-test build-web web bench soak fuzz clean
+.PHONY: play test deps deps-play deps-web build-release build-test build-web web bench bench-web soak fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -46,6 +46,11 @@ bench: deps
 	build/release/bench/twirl_bench --benchmark_counters_tabular=true
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
 	bench/timedemo-table build/release
+
+# The browser build's figures (docs/performance.md): the main thread's time per frame in headless
+# Chromium against a one-quad WebGL page, and the size of each of the page's files.
+bench-web: build-web
+	node web/bench/page-bench.mjs build/web
 
 # The monkey for hours: SOAK_FRAMES frames (default about four hours of play at 60 frames a second).
 SOAK_FRAMES ?= 864000

@@ -8,12 +8,42 @@ const BUILD = "@BUILD@";
 const CACHE = "twirl-" + BUILD;
 const PAGES = ["./", "index.html"];
 const VERSIONED = ["shell.js", "twirl.js", "twirl.wasm", "twirl.data"].map((f) => f + "?v=" + BUILD);
-const FILES = [...PAGES, ...VERSIONED, "manifest.webmanifest", "icon-192.png", "icon-512.png"];
+const OTHERS = ["manifest.webmanifest", "icon-192.png", "icon-512.png"];
 // How long a visit waits for the network's page before it starts on the kept one.
 const PAGE_TIMEOUT_MS = 3000;
 
+// Each file is fetched once a visit: the page that registers the worker has just fetched its own
+// files, and what the worker keeps is taken from the browser's HTTP cache where it can be.
+const got = (r) => {
+  if (!r.ok) throw new Error(r.url + ": " + r.status);
+  return r;
+};
+// A file with the build id in its URL never changes: any copy of it is this build's.
+const versioned = (f) => fetch(new Request(f, { cache: "force-cache" })).then(got);
+// The page, once for both of its addresses: the copy the player's visit fetched when it is of
+// this build (the page a tab shows, with or without a query), else a fresh one.
+async function thisBuildsPage() {
+  const scope = new URL(self.registration.scope);
+  const tabs = await self.clients.matchAll({ type: "window", includeUncontrolled: true }).catch(() => []);
+  const seen = tabs.map((t) => new URL(t.url))
+    .filter((u) => u.origin === scope.origin && (u.pathname === scope.pathname || u.pathname === scope.pathname + "index.html"))
+    .map((u) => u.href);
+  for (const url of seen) {
+    const r = await fetch(new Request(url, { cache: "only-if-cached", mode: "same-origin" })).catch(() => null);
+    if (r && r.ok && (await r.clone().text()).includes(`content="${BUILD}"`)) return r;
+  }
+  return got(await fetch(new Request("index.html", { cache: "reload" })));
+}
+
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "reload" })))).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then(async (c) => {
+    const page = await thisBuildsPage();
+    await Promise.all([
+      ...PAGES.map((p) => c.put(p, page.clone())),
+      ...VERSIONED.map((f) => versioned(f).then((r) => c.put(f, r))),
+      ...OTHERS.map((f) => fetch(new Request(f, { cache: "no-cache" })).then(got).then((r) => c.put(f, r))),
+    ]);
+  }).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

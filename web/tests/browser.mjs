@@ -18,10 +18,12 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
 
 // Serves the files of `root`, and those of other folders under a prefix (`{"probe/": dir}`), with
 // no-cache so that the browser asks again every time (as a host serving a new build should).
-export async function serve(root, mounts = {}) {
+// `onRequest(path)` hears of every request (the path without the query).
+export async function serve(root, mounts = {}, onRequest = null) {
   const server = createServer((req, res) => {
     const url = new URL(req.url, "http://localhost");
     let rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
+    if (onRequest) onRequest(rel);
     let base = root;
     for (const [prefix, dir] of Object.entries(mounts)) {
       if (rel.startsWith(prefix)) {
