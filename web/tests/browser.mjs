@@ -103,9 +103,48 @@ export async function finger(context, page) {
   };
 }
 
+// How long a test waits for the game to reach a state: generous, so that only a real fault (and
+// never a slow or loaded machine) runs into it.
+export const patience = 90000;
+
 // The game is running: it has drawn a few frames.
 export const started = (page, frames = 5) =>
-  page.waitForFunction((n) => window.twirlFrames && window.twirlFrames.count > n, frames, { timeout: 30000 });
+  page.waitForFunction((n) => window.twirlFrames && window.twirlFrames.count > n, frames, { timeout: patience });
+
+// Until the scene NAME is up ("Menu", "InGame"), and then for `frames` more of the game's frames.
+export async function waitScene(page, name, frames = 0) {
+  const at = await page.waitForFunction((n) => window.twirlState && window.twirlState.scene === n && window.twirlState.frame,
+                                        name, { timeout: patience })
+    .catch(async () => fail(`the scene ${name} did not come up (the scene is ` +
+                            `${JSON.stringify(await page.evaluate(() => window.twirlState && window.twirlState.scene))})`));
+  if (frames > 0) await waitFrames(page, frames, await at.jsonValue());
+}
+
+// Until the game has run `frames` frames after frame `from` (now, by default).
+export async function waitFrames(page, frames, from) {
+  const start = from ?? (await page.evaluate(() => window.twirlState.frame));
+  await page.waitForFunction((n) => window.twirlState.frame >= n, start + frames, { timeout: patience });
+}
+
+// Until the button of a runner name (menuPageHandler.guestClick, ResultPage.collect) is shown, a
+// press at its centre reaches it, and it has come to rest; returns where it is (logical screen).
+export async function waitButton(page, name) {
+  const spot = await page.waitForFunction((n) => {
+    const b = window.Module && Module.twirlButton && Module.twirlButton(n);
+    return b && b.shown && b.hit && b.resting ? b : null;
+  }, name, { timeout: patience, polling: 50 })
+    .catch(async () => fail(`the button ${name} did not come to rest where a finger reaches it ` +
+                            `(${JSON.stringify(await page.evaluate((n) => window.Module && Module.twirlButton && Module.twirlButton(n), name))}, ` +
+                            `scene ${JSON.stringify(await page.evaluate(() => window.twirlState && window.twirlState.scene))})`));
+  return spot.jsonValue();
+}
+
+// Waits for the button, then taps its centre with the finger.
+export async function tapButton(page, tap, name) {
+  const b = await waitButton(page, name);
+  await tap(b.x, b.y);
+  return b;
+}
 
 // Runs a test: its body within `limitMs`, then PASS; a throw or the time running out fails it.
 // `cleanup` closes what the test opened.
