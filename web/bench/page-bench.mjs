@@ -18,7 +18,7 @@ if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
 const quadDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-quad-"));
 process.on("exit", () => fs.rmSync(quadDir, { recursive: true, force: true }));
 fs.writeFileSync(path.join(quadDir, "index.html"), `<!doctype html>
-<meta name="viewport" content="width=device-width, initial-scale=1">
+<meta name="viewport" content="width=device-width, initial-scale=1"><link rel="icon" href="data:,">
 <style>html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
 canvas { position: fixed; left: 0; top: 0; width: 100vw; height: 100vh; display: block; }</style>
 <canvas id="c"></canvas>
@@ -119,7 +119,7 @@ try {
   await page.waitForTimeout(1500);  // the menu's entrance settles
   rows.push({ what: "menu", ...(await measure(page, cdp, windowMs)) });
 
-  await tapButton(page, tap, "menuPageHandler.playClick");
+  await tapButton(page, tap, "menuPageHandler.guestClick");
   await waitScene(page, "InGame");
   await page.waitForTimeout(1500);
   const { swipe } = await finger(context, page);
@@ -127,7 +127,7 @@ try {
   await page.waitForTimeout(500);
   rows.push({ what: "spinning", ...(await measure(page, cdp, windowMs)) });
   // The throw coasts out and the result opens; collect, then open the shop.
-  await waitButton(page, "ResultPage.collect", 60000);
+  await waitButton(page, "ResultPage.collect");
   await tapButton(page, tap, "ResultPage.collect");
   await page.waitForTimeout(3000);
   await tapButton(page, tap, "upgradePage.open");
