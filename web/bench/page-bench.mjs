@@ -55,7 +55,7 @@ gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
 </script>
 `);
 
-// Every request the server answers, by path: a first visit is to fetch each file once.
+// Every file the server sends whole, by path: a first visit is to download each once.
 const fetched = new Map();
 const { server, origin } = await serve(root, { "quad/": quadDir }, (rel) => fetched.set(rel, (fetched.get(rel) || 0) + 1));
 const { context, close } = await launch();
@@ -164,7 +164,7 @@ try {
 
   // ---- The page's files ---------------------------------------------------------------------
   console.log("\nThe page's files (gzip: level 9)\n");
-  console.log("| file | raw bytes | gzip bytes | fetched on a first visit |");
+  console.log("| file | raw bytes | gzip bytes | downloaded on a first visit |");
   console.log("|---|---|---|---|");
   let raw = 0, packed = 0;
   const files = fs.readdirSync(root).filter((f) => fs.statSync(path.join(root, f)).isFile()).sort();
@@ -178,7 +178,7 @@ try {
   }
   console.log(`| all | ${raw.toLocaleString("en")} | ${packed.toLocaleString("en")} | |`);
   const twice = [...firstVisit].filter(([, n]) => n > 1);
-  if (twice.length) console.log("\nfetched more than once: " + twice.map(([f, n]) => `${f} (${n})`).join(", "));
+  if (twice.length) console.log("\ndownloaded more than once: " + twice.map(([f, n]) => `${f} (${n})`).join(", "));
   await finish(0);
 } catch (e) {
   console.error("FAIL: " + (e.stack || e));

@@ -1,14 +1,15 @@
 // Keeps the page's files so the game starts with no network after the first visit. The cache's
 // name carries a digest of this build's files, and the page asks for its other files with that
-// build id in their URLs (shell.js?v=ID, twirl.js?v=ID, twirl.wasm?v=ID, twirl.data?v=ID). The page
+// build id in their URLs (shell.js?v=ID, twirl.js?v=ID, twirl.wasm?v=ID, twirl.data?v=ID, the
+// manifest and the icons). The page
 // itself comes from the network when it can, so a visit that meets a new build runs it at once:
 // its new URLs are in no old cache. A new build gives a new worker, which drops the old cache
 // when it takes over.
 const BUILD = "@BUILD@";
 const CACHE = "twirl-" + BUILD;
 const PAGES = ["./", "index.html"];
-const VERSIONED = ["shell.js", "twirl.js", "twirl.wasm", "twirl.data"].map((f) => f + "?v=" + BUILD);
-const OTHERS = ["manifest.webmanifest", "icon-192.png", "icon-512.png"];
+const VERSIONED = ["shell.js", "twirl.js", "twirl.wasm", "twirl.data", "manifest.webmanifest", "icon-192.png",
+                   "icon-512.png"].map((f) => f + "?v=" + BUILD);
 // How long a visit waits for the network's page before it starts on the kept one.
 const PAGE_TIMEOUT_MS = 3000;
 
@@ -41,7 +42,6 @@ self.addEventListener("install", (event) => {
     await Promise.all([
       ...PAGES.map((p) => c.put(p, page.clone())),
       ...VERSIONED.map((f) => versioned(f).then((r) => c.put(f, r))),
-      ...OTHERS.map((f) => fetch(new Request(f, { cache: "no-cache" })).then(got).then((r) => c.put(f, r))),
     ]);
   }).then(() => self.skipWaiting()));
 });
