@@ -1,8 +1,8 @@
 // The page's figures (`make bench-web`): the main thread's time per frame in headless Chromium on
-// the menu, while the spinner turns and while a finger scrolls the shop, each against a one-quad
-// WebGL page (clear, one full-screen textured quad a frame) measured in the same run; then the
-// size of every file of the page, raw and gzip-compressed, and how often a first visit fetched
-// each of them.
+// the menu, while the spinner turns (also with the processor four times slower) and while a finger
+// scrolls the shop, each against a one-quad WebGL page (clear, one full-screen textured quad a
+// frame) measured in the same run; then the size of every file of the page, raw and
+// gzip-compressed, and how often a first visit downloaded each of them.
 // Usage: node web/bench/page-bench.mjs BUILD_WEB_DIR [SECONDS_PER_WINDOW]
 import fs from "node:fs";
 import os from "node:os";
@@ -104,36 +104,9 @@ try {
   const errors = [];
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
 
-  const quad = async (label) => {
-    await page.goto(origin + "/quad/index.html");
-    await page.waitForFunction(() => window.benchFrames > 30, null, { timeout: 30000 });
-    rows.push({ what: label, ...(await measure(page, cdp, windowMs)) });
-  };
-  await quad("one-quad WebGL page (before)");
-
-  // A first visit of the game, from an empty profile: what it fetches is counted from here.
-  fetched.clear();
-  await page.goto(origin + "/index.html");
-  const { tap, touch } = await finger(context, page);
-  await waitScene(page, "Menu");
-  await page.waitForTimeout(1500);  // the menu's entrance settles
-  rows.push({ what: "menu", ...(await measure(page, cdp, windowMs)) });
-
-  await tapButton(page, tap, "menuPageHandler.guestClick");
-  await waitScene(page, "InGame");
-  await page.waitForTimeout(1500);
-  const { swipe } = await finger(context, page);
-  await swipe(550, 900, 550, 400, 6);  // a strong clockwise throw: it turns for many seconds
-  await page.waitForTimeout(500);
-  rows.push({ what: "spinning", ...(await measure(page, cdp, windowMs)) });
-  // The throw coasts out and the result opens; collect, then open the shop.
-  await waitButton(page, "ResultPage.collect");
-  await tapButton(page, tap, "ResultPage.collect");
-  await page.waitForTimeout(3000);
-  await tapButton(page, tap, "upgradePage.open");
-  await page.waitForTimeout(1500);
-  // A finger drags the list up and down the whole time, 60 moves a second.
-  rows.push({ what: "scrolling the shop by finger", ...(await measure(page, cdp, windowMs, async (stopped) => {
+  const { touch } = await finger(context, page);
+  // A finger dragging up and down the middle of the screen, 60 moves a second, until stopped.
+  const drag = async (stopped) => {
     let y = 450, dy = 12;
     await touch("touchStart", [at(360, y)]);
     while (!stopped()) {
@@ -143,7 +116,44 @@ try {
       await page.waitForTimeout(16);
     }
     await touch("touchEnd", []);
-  })) });
+  };
+  // The one-quad page, alone and under the same finger as the shop (its touches cost the page's
+  // main thread too).
+  const quad = async (when, withFinger) => {
+    await page.goto(origin + "/quad/index.html");
+    await page.waitForFunction(() => window.benchFrames > 30, null, { timeout: 30000 });
+    rows.push({ what: "one-quad WebGL page" + (withFinger ? ", a finger dragging" : "") + ` (${when})`,
+                ref: true, finger: withFinger, ...(await measure(page, cdp, windowMs, withFinger ? drag : null)) });
+  };
+  await quad("before", false);
+  await quad("before", true);
+
+  // A first visit of the game, from an empty profile: what it fetches is counted from here.
+  fetched.clear();
+  await page.goto(origin + "/index.html");
+  const { tap, swipe } = await finger(context, page);
+  await waitScene(page, "Menu");
+  await page.waitForTimeout(1500);  // the menu's entrance settles
+  rows.push({ what: "menu", ...(await measure(page, cdp, windowMs)) });
+
+  await tapButton(page, tap, "menuPageHandler.guestClick");
+  await waitScene(page, "InGame");
+  await page.waitForTimeout(1500);
+  await swipe(550, 900, 550, 400, 6);  // a strong clockwise throw: it turns for many seconds
+  await page.waitForTimeout(500);
+  rows.push({ what: "spinning", ...(await measure(page, cdp, windowMs)) });
+  // A slow phone: the page's processor four times slower (its frames a second are the figure).
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  rows.push({ what: "spinning, the processor 4x slower", ...(await measure(page, cdp, windowMs)) });
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  // The throw coasts out and the result opens; collect, then open the shop.
+  await waitButton(page, "ResultPage.collect");
+  await tapButton(page, tap, "ResultPage.collect");
+  await page.waitForTimeout(3000);
+  await tapButton(page, tap, "upgradePage.open");
+  await page.waitForTimeout(1500);
+  // A finger drags the list up and down the whole time.
+  rows.push({ what: "scrolling the shop by finger", finger: true, ...(await measure(page, cdp, windowMs, drag)) });
   if (errors.length) fail("console errors on the page:\n  " + errors.join("\n  "));
   // The service worker has kept its copy by now: a first visit is done.
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
@@ -151,16 +161,19 @@ try {
   await page.waitForTimeout(2000);
   const firstVisit = new Map(fetched);
 
-  await quad("one-quad WebGL page (after)");
+  await quad("after", false);
+  await quad("after", true);
 
-  // ---- The table ----------------------------------------------------------------------------
-  const refs = rows.filter((r) => r.what.startsWith("one-quad"));
-  const ref = refs.reduce((s, r) => s + r.ms, 0) / refs.length;
+  // ---- The table: each of the game's figures against the mean of the one-quad page's alike ---
+  const ref = (withFinger) => {
+    const refs = rows.filter((r) => r.ref && r.finger === withFinger);
+    return refs.reduce((s, r) => s + r.ms, 0) / refs.length;
+  };
   console.log(`\nMain-thread time per frame (CDP TaskDuration / animation frames, ${windowMs / 1000} s each)\n`);
   console.log("| what | ms a frame | frames a second | against the one-quad page |");
   console.log("|---|---|---|---|");
   for (const r of rows)
-    console.log(`| ${r.what} | ${r.ms.toFixed(2)} | ${r.fps.toFixed(0)} | ${r.what.startsWith("one-quad") ? "" : (r.ms / ref).toFixed(1) + "x"} |`);
+    console.log(`| ${r.what} | ${r.ms.toFixed(2)} | ${r.fps.toFixed(0)} | ${r.ref ? "" : (r.ms / ref(!!r.finger)).toFixed(1) + "x"} |`);
 
   // ---- The page's files ---------------------------------------------------------------------
   console.log("\nThe page's files (gzip: level 9)\n");
