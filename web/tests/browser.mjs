@@ -90,24 +90,32 @@ const scale = Math.min(viewport.width / 720, viewport.height / 1280);
 const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;
 export const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale });
 
-// A finger on the page, as the phone's touch screen sends it.
+// A finger on the page, as the phone's touch screen sends it. Each touch event after the first
+// waits for the game's next frame, so that a slow or loaded machine cannot fold a whole swipe (or
+// a tap's press and release) into one frame.
 export async function finger(context, page) {
   const cdp = await context.newCDPSession(page);
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
     type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
+  const frame = () => page.evaluate(() => (window.twirlState ? window.twirlState.frame : 0));
+  const nextFrame = async (after) => {
+    await page.waitForFunction((n) => !window.twirlState || window.twirlState.frame > n, after,
+                               { timeout: patience, polling: 10 });
+  };
   return {
     touch,
     async tap(x, y) {
       await touch("touchStart", [at(x, y)]);
-      await page.waitForTimeout(50);
+      await nextFrame(await frame());
       await touch("touchEnd", []);
     },
     async swipe(x1, y1, x2, y2, steps) {
       await touch("touchStart", [at(x1, y1)]);
       for (let i = 1; i <= steps; ++i) {
-        await page.waitForTimeout(16);
+        await nextFrame(await frame());
         await touch("touchMove", [at(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps)]);
       }
+      await nextFrame(await frame());
       await touch("touchEnd", []);
     },
   };

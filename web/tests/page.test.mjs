@@ -102,6 +102,8 @@ try {
   await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
   // It coasts to a stop and the result page opens.
   await waitButton(page, "ResultPage.shareClick");
+  const spins = (await page.evaluate(() => Module.twirlButton("ResultPage.currentSpinsTxt"))).text;
+  if (!(Number(spins) > 0)) fail("the swiped throw counted " + JSON.stringify(spins) + " spins");
 
   // ---- SHARE on the result page: what the browser really did, and the game's notice saying so --
   const shareText = /^I spun my spinner \d+ times? in one throw in Twirl! My best is \d+\.$/;
@@ -177,7 +179,9 @@ try {
   const collectedAt = Date.now();
   await press("ResultPage.collect");
   // The coins fly and are paid: the counter moves.
-  await page.waitForFunction((c) => Module.twirlButton("gamePlayHandler.coinsTxt").text !== c, coinsBefore, { timeout: patience });
+  await page.waitForFunction((c) => Module.twirlButton("gamePlayHandler.coinsTxt").text !== c, coinsBefore, { timeout: patience })
+    .catch(async () => fail("the coins counter stayed at " + coinsBefore + " after COLLECT: " + JSON.stringify(await page.evaluate(() => ({
+      state: window.twirlState, spins: Module.twirlButton("ResultPage.currentSpinsTxt"), collect: Module.twirlButton("ResultPage.collect") })))));
   check("playing");
   const played = await frames();
 
