@@ -152,6 +152,7 @@ try {
   await page.waitForTimeout(3000);
   await tapButton(page, tap, "upgradePage.open");
   await page.waitForTimeout(1500);
+  rows.push({ what: "the shop, its previews turning", ...(await measure(page, cdp, windowMs)) });
   // A finger drags the list up and down the whole time.
   rows.push({ what: "scrolling the shop by finger", finger: true, ...(await measure(page, cdp, windowMs, drag)) });
   if (errors.length) fail("console errors on the page:\n  " + errors.join("\n  "));
