@@ -144,7 +144,7 @@ try {
   rows.push({ what: "spinning", ...(await measure(page, cdp, windowMs)) });
   // A slow phone: the page's processor four times slower (its frames a second are the figure).
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  rows.push({ what: "spinning, the processor 4x slower", ...(await measure(page, cdp, windowMs)) });
+  rows.push({ what: "spinning, the processor 4x slower", slowed: true, ...(await measure(page, cdp, windowMs)) });
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
   // The throw coasts out and the result opens; collect, then open the shop.
   await waitButton(page, "ResultPage.collect");
@@ -174,7 +174,7 @@ try {
   console.log("| what | ms a frame | frames a second | against the one-quad page |");
   console.log("|---|---|---|---|");
   for (const r of rows)
-    console.log(`| ${r.what} | ${r.ms.toFixed(2)} | ${r.fps.toFixed(0)} | ${r.ref ? "" : (r.ms / ref(!!r.finger)).toFixed(1) + "x"} |`);
+    console.log(`| ${r.what} | ${r.ms.toFixed(2)} | ${r.fps.toFixed(0)} | ${r.ref || r.slowed ? "" : (r.ms / ref(!!r.finger)).toFixed(1) + "x"} |`);
 
   // ---- The page's files ---------------------------------------------------------------------
   console.log("\nThe page's files (gzip: level 9)\n");
