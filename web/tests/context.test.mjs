@@ -35,22 +35,23 @@ async function brightness(page) {
 }
 
 // Loses the page's WebGL context and has the browser restore it; returns whether the page
-// prevented the loss's default and the game's frame when the context was back.
-const loseAndRestore = (page) => page.evaluate(() => new Promise((resolve, reject) => {
+// prevented the loss's default (else the browser will not restore it), and the game's frame when
+// the context was back.
+const loseAndRestore = (page) => page.evaluate((patience) => new Promise((resolve, reject) => {
   const canvas = document.getElementById("canvas");
   const gl = canvas.getContext("webgl") || canvas.getContext("webgl2");
   const lose = gl && gl.getExtension("WEBGL_lose_context");
   if (!lose) return reject(new Error("the page's canvas has no WebGL context to lose"));
-  let prevented = null;
   canvas.addEventListener("webglcontextlost", (e) => {
-    prevented = e.defaultPrevented;
+    if (!e.defaultPrevented) return resolve({ prevented: false });
     setTimeout(() => lose.restoreContext(), 100);
+    setTimeout(() => reject(new Error("the browser did not restore the context")), patience);
   }, { once: true });
   canvas.addEventListener("webglcontextrestored", () => {
-    resolve({ prevented, frame: window.twirlState.frame, at: performance.now() });
+    resolve({ prevented: true, frame: window.twirlState.frame, at: performance.now() });
   }, { once: true });
   lose.loseContext();
-}));
+}), patience);
 
 const label = (page, name) => page.evaluate((n) => Module.twirlButton(n).text, name);
 
