@@ -28,6 +28,10 @@ const char* usageText() {
            "  --help             this text\n";
 }
 
+std::string optionErrorLine(const std::string& error) {
+    return "twirl: " + error + " (twirl --help lists the options)\n";
+}
+
 const char* versionText() { return "twirl " TWIRL_VERSION "\n"; }
 
 namespace {

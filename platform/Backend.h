@@ -135,6 +135,7 @@ struct InputEvent {
     float x = 0, y = 0;
     double time = 0;  // when it was stamped, on the clock of WindowBackend::now()
     Key key = Key::Back;
+    bool touch = false;  // PointerUp: a finger left the screen (the pointer is then over nothing)
 };
 
 class WindowBackend {

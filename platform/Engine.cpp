@@ -449,7 +449,9 @@ void Engine::step() {
 
 void Engine::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Down, {x, y}, {}}); }
 void Engine::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Move, {x, y}, {}}); }
-void Engine::pointerUp() { pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}}); }
+void Engine::pointerUp(bool lifted) {
+    pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}, Key::Back, 0, lifted});
+}
 void Engine::keyDown(Key key) { pointerQueue_.push_back({PointerEvent::Kind::Key, pointer_, {}, key}); }
 void Engine::wheel(float notches) {
     pointerQueue_.push_back({PointerEvent::Kind::Wheel, pointer_, {}, Key::Back, notches});
@@ -535,6 +537,7 @@ void Engine::processPointer() {
                     if (hitTest(pointer_) == h && !claimedAsDrag(*h, pressTravel_))
                         h->click.invoke();
                 }
+                if (ev.lifted) pointerKnown_ = false;
                 break;
             }
             case PointerEvent::Kind::Key:

@@ -94,7 +94,9 @@ public:
     // ---- pointer (logical screen pixels, origin bottom-left) ----
     void pointerDown(float x, float y);
     void pointerMove(float x, float y);
-    void pointerUp();
+    // `lifted`: a finger left the screen, so the pointer is over nothing afterwards (a touch
+    // leaves no hover behind; the mouse stays where it is, and so does its hover).
+    void pointerUp(bool lifted = false);
     // Delivers pointer-down, pointer-up and click to this hit area in the next frame.
     void tap(HitArea& button);
     // A key or wheel turn (notches, up positive), taking effect in the next frame like a press.
@@ -161,6 +163,7 @@ private:
         Ref<HitArea> target;
         Key key = Key::Back;
         float notches = 0;
+        bool lifted = false;
     };
 
     void finishSceneLoad();

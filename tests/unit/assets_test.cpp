@@ -412,6 +412,19 @@ TEST(ShareCard, ShowsTheSpinnerTheSpinsAndTheBest) {
     EXPECT_GT(differingPixels(*base, *otherSpinner, 130, 430), 10000);
 }
 
+// The gift's card has the same frame and title as the share card, the spinner won in the middle
+// and the words and the spinner's name where the throw's card has its numbers.
+TEST(ShareCard, TheGiftCardShowsTheSpinnerWonAndItsName) {
+    const ImagePtr ocean = assets::giftCard(1);
+    const ImagePtr lime = assets::giftCard(2);
+    const ImagePtr throwCard = assets::shareCard(1, 12, 40);
+    ASSERT_EQ(ocean->width, 720);
+    ASSERT_EQ(ocean->height, 720);
+    EXPECT_EQ(differingPixels(*ocean, *throwCard, 0, 440), 0) << "title and spinner as on the throw's card";
+    EXPECT_GT(differingPixels(*ocean, *throwCard, 445, 680), 2000);
+    EXPECT_GT(differingPixels(*ocean, *lime, 130, 430), 10000);
+}
+
 // An entry whose making failed is not kept: the failure reaches the caller, and the next request
 // makes the entry again instead of failing for the rest of the run.
 TEST(SharedCache, AFailedMakeIsRetriedByTheNextRequest) {

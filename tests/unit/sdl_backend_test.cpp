@@ -1004,6 +1004,7 @@ TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
         EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+        EXPECT_FALSE(events[2].touch) << "the mouse stays where it is let go";
 
         const float fx = (c.mx + 0.5f) / c.width, fy = (c.my + 0.5f) / c.height;
         sdltest::pushFinger(*platform, K::PointerDown, fx, fy, 7);
@@ -1018,6 +1019,7 @@ TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
         EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+        EXPECT_TRUE(events[2].touch) << "a lifted finger leaves the screen";
     }
 }
 

@@ -44,10 +44,23 @@
     if (params.get("verbose") === "1") args.push("--verbose");
   }
   let dataDir = script === null ? SAVE_DIR : null;
-  if (params.has("data-dir")) {
-    dataDir = saveDir(params.get("data-dir"));
-    if (!dataDir) badArgument = "twirl: --data-dir must be " + SAVE_DIR + " or a folder inside it";
+  // A player's page (no script) starts the game whatever else the address carries: what it
+  // cannot use is left out, with one warning. A script run stops on a bad value, as the desktop.
+  const ignored = [];
+  const shown = (value) => value.replace(/[^\x20-\x7e]/g, "?").slice(0, 80);
+  if (script === null) {
+    for (const key of ["seed", "verbose"])
+      if (params.has(key)) ignored.push(key + "=" + shown(params.get(key)) + " (only a script run takes it)");
   }
+  if (params.has("data-dir")) {
+    const asked = saveDir(params.get("data-dir"));
+    if (asked) dataDir = asked;
+    else if (script !== null) badArgument = "twirl: --data-dir must be " + SAVE_DIR + " or a folder inside it";
+    else ignored.push("data-dir=" + shown(params.get("data-dir")) + " (it must be " + SAVE_DIR +
+                      " or a folder inside it)");
+  }
+  if (ignored.length)
+    console.warn("twirl: the game starts as usual, ignoring " + ignored.join(", "));
   if (dataDir) args.push("--data-dir", dataDir);
   if (script === null && window.devicePixelRatio >= 2) args.push("--supersample", "1");
 

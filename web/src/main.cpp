@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
@@ -148,7 +149,18 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "twirl: %s\n%s", error.c_str(), usageText());
+        // One line, as on the desktop; a script run also ends with it in window.twirlResult.
+        const std::string line = optionErrorLine(error);
+        std::fputs(line.c_str(), stderr);
+        bool scriptRun = false;
+        for (int i = 1; i < argc; ++i) scriptRun = scriptRun || std::string(argv[i]) == "--script";
+        EM_ASM(
+            {
+                const line = UTF8ToString($1);
+                if ($0 && Module.twirlScriptDone) Module.twirlScriptDone(2, "", line);
+                else if (!$0 && Module.twirlFailed) Module.twirlFailed(line.trim());
+            },
+            scriptRun, line.c_str());
         return 2;
     }
     if (options->help) {

@@ -327,6 +327,7 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                     fingerPointer = false;
                     pointer(out, InputEvent::Kind::PointerUp, e.tfinger.x * kLogicalWidth,
                             e.tfinger.y * kLogicalHeight);
+                    out.back().touch = true;
                 }
                 break;
             case SDL_WINDOWEVENT:
