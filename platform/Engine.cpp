@@ -69,6 +69,12 @@ void Engine::setAudio(std::unique_ptr<AudioBackend> audio) {
 }
 void Engine::setLinkOpener(std::unique_ptr<LinkOpener> links) { links_ = std::move(links); }
 void Engine::setSharer(std::unique_ptr<Sharer> sharer) { sharer_ = std::move(sharer); }
+void Engine::setVibrator(std::unique_ptr<Vibrator> vibrator) { vibrator_ = std::move(vibrator); }
+void Engine::pulse() {
+    if (!vibrator_) return;
+    const std::vector<int> pattern = haptics_.pulse(frame_);
+    if (!pattern.empty()) vibrator_->vibrate(pattern);
+}
 ShareResult Engine::share(const ShareRequest& request) {
     if (sharer_) return sharer_->share(request);
     ShareResult r;

@@ -22,6 +22,7 @@
 
 #include "platform/Backend.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
 #include "platform/Store.h"
 
 class TweenSystem;
@@ -61,6 +62,9 @@ public:
     // Without a sharer (a script without a data folder) nothing is saved or copied.
     void setSharer(std::unique_ptr<Sharer> sharer);
     ShareResult share(const ShareRequest& request);
+    // Without a vibrator (the desktop, scripts) pulses are felt nowhere.
+    void setVibrator(std::unique_ptr<Vibrator> vibrator);
+    void pulse();  // one event to feel, paced (platform/Haptics.h)
     // Hand a backend over, to be wrapped in a decorator and set again (platform/Recording.h).
     std::unique_ptr<AudioBackend> releaseAudio();
     std::unique_ptr<LinkOpener> releaseLinkOpener();
@@ -185,6 +189,8 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<LinkOpener> links_;
     std::unique_ptr<Sharer> sharer_;
+    std::unique_ptr<Vibrator> vibrator_;
+    HapticPacer haptics_;
     std::unique_ptr<TweenSystem> tweens_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;

@@ -6,10 +6,12 @@
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
+#include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "play/gamePlayHandler.h"
 #include "screens/ResultPage.h"
+#include "store/SETTINGUTILS.h"
 
 static StaticReset resetSpinCheck([] {
     spinCheck::Instance = nullptr;
@@ -215,8 +217,11 @@ void spinCheck::onFrame() {
     rollDegree = std::abs(rollDegree) + std::abs(z - previousRollAngle);
     previousRollAngle = std::abs(z);
 
-    // 11. Counters.
+    // 11. Counters. Each counted spin is felt where the device can vibrate, while the clicks
+    // are on (the SOUND switch).
+    const int countedBefore = spinsCountValue;
     spinsCountValue = leftSpins / 2;
+    if (spinsCountValue > countedBefore && SETTINGUTILS::sound) Haptics::pulse();
     // Held at the largest int: a total edited up to the limit must not wrap round.
     totalSpinsValue = int(std::min<long long>((long long)prevTotalSpinsValue + leftSpins / 2,
                                               std::numeric_limits<int>::max()));

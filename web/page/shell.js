@@ -152,6 +152,15 @@
   for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
 
+  // ---- Feeling the spin ------------------------------------------------------------------------
+  // The game paces its pulses; a browser without vibration, or one the player has not touched yet
+  // (it would refuse and complain), gets none.
+  function vibrate(pattern) {
+    if (typeof navigator.vibrate !== "function") return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    try { navigator.vibrate(pattern.split(",").map(Number)); } catch (e) { /* not here */ }
+  }
+
   // ---- Sharing a card ------------------------------------------------------------------------
   // The game asks from its frame, just after the tap that pressed SHARE: the tap's user activation
   // is still live then, which the share sheet needs. With a sheet that takes files, the card and
@@ -262,6 +271,7 @@
     },
     twirlFlush: flush,
     twirlShare: share,
+    twirlVibrate: vibrate,
     twirlScriptDone: (status, out, err) => {
       window.twirlResult = { status: status, output: out, errors: err };
     },

@@ -120,6 +120,7 @@ int play(const Options& options) {
     Engine& engine = p.game->engine();
     mirrorToBrowserStorage(engine.store());
     engine.setSharer(createBrowserSharer());
+    engine.setVibrator(createBrowserVibrator());
     // Back (Esc) closes what is open; on the menu, where the desktop quits, a page stays: its
     // tab closes it, as it does the window's own close.
     p.loop = std::make_unique<WindowLoop>(engine, p.game->platform()->window(),
