@@ -243,6 +243,34 @@
   document.addEventListener("webkitfullscreenchange", showFullControl);
   showFullControl();
 
+  // ---- Install -------------------------------------------------------------------------------
+  // Where the browser offers to install the page (beforeinstallprompt), the menu shows a control
+  // that asks it; it goes once the game is installed, and is never there where the browser makes
+  // no such offer (iOS Safari adds to the home screen from its own menu).
+  const install = document.getElementById("install");
+  let installOffer = null, scene = "";
+  const installed = () => navigator.standalone === true ||
+    matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
+  function showInstall() {
+    install.hidden = !(installOffer && scene === "Menu" && script === null && !installed());
+  }
+  window.addEventListener("beforeinstallprompt", (e) => {
+    e.preventDefault();  // no mini bar of the browser's own: the menu has the control
+    installOffer = e;
+    showInstall();
+  });
+  window.addEventListener("appinstalled", () => {
+    installOffer = null;
+    showInstall();
+  });
+  install.addEventListener("click", () => {
+    const offer = installOffer;
+    if (!offer) return;
+    installOffer = null;  // an offer answers once; the browser makes a new one if it is turned down
+    showInstall();
+    Promise.resolve().then(() => offer.prompt()).catch((e) => console.warn("twirl: the browser did not install (" + e + ")"));
+  });
+
   // F11 and F12 stay the browser's (its fullscreen, its developer tools): the desktop's
   // fullscreen toggle and screenshot file mean nothing in a page.
   window.addEventListener("keydown", (e) => {
@@ -275,6 +303,10 @@
     twirlFlush: flush,
     twirlShare: share,
     twirlVibrate: vibrate,
+    twirlScene: (name) => {
+      scene = name;
+      showInstall();
+    },
     // For the page's tests, read-only: where the button of a runner name (menuPageHandler.guestClick)
     // is on the game's screen, whether a press at its centre reaches it, and whether it has come
     // to rest. null for a name the scene does not have.

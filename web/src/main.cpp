@@ -48,6 +48,7 @@ struct Page {
     std::unique_ptr<WindowLoop> loop;
     bool warming = true;
     bool ended = false;
+    std::string scene;  // the scene the shell was last told of (its install control is the menu's)
 };
 
 Page* gPage = nullptr;
@@ -87,6 +88,10 @@ void step(Page& p) {
     // hidden, so the loop's rest is not needed here.
     WindowLoop::Rest rest;
     p.loop->frame(rest);
+    if (p.game->engine().sceneName() != p.scene) {
+        p.scene = p.game->engine().sceneName();
+        EM_ASM({ if (Module.twirlScene) Module.twirlScene(UTF8ToString($0)); }, p.scene.c_str());
+    }
     probeFrame(p.game->engine());
 }
 
