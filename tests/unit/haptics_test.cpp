@@ -89,8 +89,9 @@ TEST_F(ThrowFeel, CountedSpinsVibrateWhileTheSoundIsOn) {
         for (std::size_t i = 0; i < calls.size(); ++i) {
             buzzes += calls[i].kind == "buzz";
             pulses += calls[i].kind == "pulse";
-            if (i > 0 && calls[i - 1].kind == "buzz")
+            if (i > 0 && calls[i - 1].kind == "buzz") {
                 EXPECT_GE(calls[i].frame - calls[i - 1].frame, HapticPacer::kBuzzFrames) << "call " << i;
+            }
         }
         EXPECT_GT(buzzes, 0) << "at top speed";
         EXPECT_GT(pulses, 2) << "as it slows down";
