@@ -94,7 +94,7 @@ const box = (page, id) => page.evaluate((i) => {
   return { shown: !e.hidden && r.width > 0, x: r.x + r.width / 2, y: r.y + r.height / 2, w: r.width, h: r.height };
 }, id);
 
-await run(420000, cleanup, async () => {
+await run(340000, cleanup, async () => {
   // ---- A player's page ignores what it cannot use, with one warning, and starts -------------
   const page = phone.context.pages()[0] || (await phone.context.newPage());
   await page.addInitScript(() => {
