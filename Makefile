@@ -30,8 +30,9 @@ web: build-web
 	@echo "Twirl in the browser: http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1
 
+# deps installs Mesa, so the OpenGL ES tests must run here: one that finds no GL fails.
 build-test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRL_SANITIZE=ON >/dev/null
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRL_SANITIZE=ON -DTWIRL_REQUIRE_GL=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
 # Also the browser build's tests: the scenarios under Node.js and the page in headless Chromium.
