@@ -751,17 +751,20 @@ TEST(SdlPlatformTest, AGpuIsTakenFromTheDeviceFolder) {
     EXPECT_FALSE(sdltest::gpuDevicePresent("/no/such/folder"));
 }
 
+// Whether this process has loaded a GL driver (Mesa's DRI drivers, LLVM) or libGL itself.
+bool glDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("_dri.so") != std::string::npos ||
+            line.find("libLLVM") != std::string::npos || line.find("/libGL.so") != std::string::npos ||
+            line.find("/libGLX.so") != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST(SdlPlatformTest, AutoWithoutAGpuLoadsNoGlDriver) {
     if (sdltest::gpuDevicePresent("/dev")) GTEST_SKIP() << "this machine shows a GPU";
-    auto glDriverLoaded = [] {
-        std::ifstream maps("/proc/self/maps");
-        std::string line;
-        while (std::getline(maps, line))
-            if (line.find("_dri.so") != std::string::npos ||
-                line.find("libLLVM") != std::string::npos)
-                return true;
-        return false;
-    };
     ASSERT_FALSE(glDriverLoaded());
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "offscreen");
@@ -1078,6 +1081,43 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
           "after F11 twice: " + std::to_string(x2) + "," + std::to_string(y2) + " " +
               std::to_string(w2) + "x" + std::to_string(h2));
     std::exit(failures ? 1 : 0);
+}
+
+// The software renderer in a real X11 window shows its frames without OpenGL: SDL would otherwise
+// put them on the window through an OpenGL texture and load the whole GL stack for it.
+void softwareWindowChild(int display) {
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    check(!glDriverLoaded(), "no GL driver before the window");
+    SdlOptions options;
+    options.renderer = Renderer::Software;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    check(platform != nullptr, "a window on Xvfb: " + error);
+    if (!platform) std::exit(1);
+    DrawList list;
+    list.clearColor = Color(0, 0, 1);
+    quad(list, 100, 100, 300, 300, Color(1, 0, 0));
+    Image shown;
+    check(sdltest::drawAndReadWindow(*platform, list, shown), "a frame on the window");
+    check(shown.width > 0 && shown.pixel(shown.width / 2, shown.height / 2)[2] > 200,
+          "the window shows the frame");
+    platform->renderer().render(list);
+    check(!glDriverLoaded(), "no GL driver after frames on the window");
+    std::exit(failures ? 1 : 0);
+}
+
+TEST(SdlWindowOnX11, TheSoftwareRendererShowsItsWindowWithoutOpenGl) {
+    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
+    int display = -1;
+    const pid_t server = startXvfb(display);
+    if (server < 0 || display < 0) {
+        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
+    }
+    EXPECT_EXIT(softwareWindowChild(display), ::testing::ExitedWithCode(0), "");
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 
 TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
