@@ -1478,11 +1478,13 @@ TEST(SystemLinkOpenerTest, RefusesWhatIsNotAUrl) {
 
 // ---- --timedemo ------------------------------------------------------------------------------
 
-TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpLast) {
+// Each phase of the script gets a line of its own before the summary of all frames.
+TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpPerPhaseAndLast) {
     const fs::path dir = scratchDir("timedemo");
     {
         std::ofstream script(dir / "demo.twirl");
-        script << "start InGame\ntext gamePlayHandler.spinUsesTxt\nframes 9\nget TotalSpins\n";
+        script << "phase settle\nstart InGame\ntext gamePlayHandler.spinUsesTxt\nframes 3\n"
+                  "phase run\nframes 6\nget TotalSpins\n";
     }
     for (const char* renderer : {"software", "gles2"}) {
         const std::string command = std::string(TWIRL_BINARY) + " --timedemo " +
@@ -1494,20 +1496,30 @@ TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpLast) {
         char buf[512];
         while (std::fgets(buf, sizeof buf, pipe)) lines.emplace_back(buf);
         const int status = pclose(pipe);
-        if (std::string(renderer) == "gles2" && status != 0) continue;  // no GL driver here
+        if (std::string(renderer) == "gles2" && status != 0) {
+            if (kGlRequired) ADD_FAILURE() << "--timedemo --renderer gles2 failed";
+            std::fprintf(stderr, "NOT CHECKED: --timedemo with OpenGL ES 2, missing here\n");
+            continue;
+        }
         ASSERT_EQ(status, 0) << renderer;
-        ASSERT_EQ(lines.size(), 3u) << renderer;
+        ASSERT_EQ(lines.size(), 5u) << renderer;
         EXPECT_EQ(lines[0], "gamePlayHandler.spinUsesTxt = \"3\"\n");
         EXPECT_EQ(lines[1], "TotalSpins absent\n");
-        // The first step of the scene and the nine frames: ten drawn frames.
+        // The first step of the scene and three frames, then six.
+        for (const auto& [line, want] : {std::pair{lines[2], "phase settle: 4 frames"},
+                                         std::pair{lines[3], "phase run: 6 frames"}}) {
+            EXPECT_EQ(line.rfind(want, 0), 0u) << line;
+            EXPECT_NE(line.find(" ms/frame\n"), std::string::npos) << line;
+        }
+        // All ten drawn frames.
         double median = -1, p95 = -1, cpu = -1;
         char name[64] = {};
-        ASSERT_EQ(std::sscanf(lines[2].c_str(),
+        ASSERT_EQ(std::sscanf(lines[4].c_str(),
                               "timedemo: 10 frames, median %lf ms, p95 %lf ms, cpu %lf ms/frame, "
                               "renderer %63s",
                               &median, &p95, &cpu, name),
                   4)
-            << lines[2];
+            << lines[4];
         EXPECT_GT(median, 0);
         EXPECT_GE(p95, median);
         EXPECT_GT(cpu, 0);
