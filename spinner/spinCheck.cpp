@@ -10,6 +10,7 @@
 #include "platform/Render.h"
 #include "play/gamePlayHandler.h"
 #include "screens/ResultPage.h"
+#include "spinner/SpinnerSlot.h"
 
 static StaticReset resetSpinCheck([] {
     spinCheck::Instance = nullptr;
@@ -52,9 +53,7 @@ void spinCheck::onFirstFrame() {
     selectSpinner();
 }
 
-int spinCheck::shownSlot() const {
-    return selectedSpinner >= 0 && selectedSpinner < int(fidgets.size()) ? selectedSpinner : 0;
-}
+int spinCheck::shownSlot() const { return SpinnerSlot::orFirst(selectedSpinner); }
 
 GameObject* spinCheck::selectedFidget() const {
     int slot = shownSlot();
@@ -65,8 +64,8 @@ void spinCheck::selectSpinner() {
     for (auto& f : fidgets)
         if (f) f->hide();
     if (shownSlot() != selectedSpinner)
-        Log::warning("spinCheck: spinner " + toText(selectedSpinner) +
-                     " is not a slot; showing slot 0");
+        Log::warning("spinCheck: spinner " + toText(selectedSpinner) + " is not a slot; showing slot " +
+                     toText(shownSlot()));
     GameObject* shown = selectedFidget();
     if (!shown) return;
     shown->show();
