@@ -146,9 +146,9 @@ void Painter::prepare(const DrawCommand& command) {
     Copy copy;
     if (!describeCopy(command, entry, blendMode(command, entry), copy) || !copy.scaled) return;
     if (copy.dst.w <= 0 || copy.dst.h <= 0) return;
-    // A layer that fills the screen stands still at the frame's start, kept with the copy of that
-    // start: a scaled copy of it would only take memory.
-    if (copy.dst.w >= targetW_ && copy.dst.h >= targetH_) return;
+    // A layer of half the screen or more (the shop's backdrop and glow) stands still at the
+    // frame's start and is kept with the copy of that start: a scaled copy would only take memory.
+    if (long(copy.dst.w) * copy.dst.h * 2 >= long(targetW_) * targetH_) return;
     textures_.wantScaled(*copy.scaled, entry->texture);
 }
 
