@@ -11,6 +11,7 @@
 #include "platform/Render.h"
 #include "play/gamePlayHandler.h"
 #include "screens/ResultPage.h"
+#include "spinner/SpinnerSlot.h"
 #include "store/SETTINGUTILS.h"
 
 static StaticReset resetSpinCheck([] {
@@ -54,9 +55,7 @@ void spinCheck::onFirstFrame() {
     selectSpinner();
 }
 
-int spinCheck::shownSlot() const {
-    return selectedSpinner >= 0 && selectedSpinner < int(fidgets.size()) ? selectedSpinner : 0;
-}
+int spinCheck::shownSlot() const { return SpinnerSlot::orFirst(selectedSpinner); }
 
 GameObject* spinCheck::selectedFidget() const {
     int slot = shownSlot();
@@ -67,8 +66,8 @@ void spinCheck::selectSpinner() {
     for (auto& f : fidgets)
         if (f) f->hide();
     if (shownSlot() != selectedSpinner)
-        Log::warning("spinCheck: spinner " + toText(selectedSpinner) +
-                     " is not a slot; showing slot 0");
+        Log::warning("spinCheck: spinner " + toText(selectedSpinner) + " is not a slot; showing slot " +
+                     toText(shownSlot()));
     GameObject* shown = selectedFidget();
     if (!shown) return;
     shown->show();

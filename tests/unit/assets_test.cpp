@@ -59,12 +59,14 @@ TEST(SpinnerDesigns, EveryLobeCountAndAtLeastFourShapesAreUsed) {
     EXPECT_GE(shapes.size(), 4u);
 }
 
-TEST(SpinnerDesigns, ASlotOutsideTheRangeIsHeldWithinItWithAWarning) {
+// The game shows the first spinner for a slot that names none; the designs agree.
+TEST(SpinnerDesigns, ASlotOutsideTheRangeGetsTheFirstSpinnersDesignWithAWarning) {
     Log::clear();
     EXPECT_EQ(&assets::spinnerDesign(-3), &assets::spinnerDesign(0));
     EXPECT_TRUE(loggedWarning("-3"));
-    EXPECT_EQ(&assets::spinnerDesign(30), &assets::spinnerDesign(29));
+    EXPECT_EQ(&assets::spinnerDesign(30), &assets::spinnerDesign(0));
     EXPECT_TRUE(loggedWarning("30"));
+    EXPECT_NE(&assets::spinnerDesign(29), &assets::spinnerDesign(0));
 }
 
 // ---- Meshes ---------------------------------------------------------------------------------
