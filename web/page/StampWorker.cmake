@@ -3,7 +3,8 @@
 # icon) and OUT/manifest.webmanifest (its icons' addresses), so that a page can tell which build it
 # runs and every file but the page itself has an address of this build.
 set(digest "")
-foreach(f twirl.js twirl.wasm twirl.data index.html shell.js manifest.webmanifest icon-192.png icon-512.png)
+foreach(f twirl.js twirl.wasm twirl.data index.html shell.js manifest.webmanifest icon-192.png icon-512.png
+        icon-maskable-512.png)
   file(SHA256 ${OUT}/${f} h)
   string(APPEND digest ${h})
 endforeach()

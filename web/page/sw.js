@@ -9,7 +9,7 @@ const BUILD = "@BUILD@";
 const CACHE = "twirl-" + BUILD;
 const PAGES = ["./", "index.html"];
 const VERSIONED = ["shell.js", "twirl.js", "twirl.wasm", "twirl.data", "manifest.webmanifest", "icon-192.png",
-                   "icon-512.png"].map((f) => f + "?v=" + BUILD);
+                   "icon-512.png", "icon-maskable-512.png"].map((f) => f + "?v=" + BUILD);
 // How long a visit waits for the network's page before it starts on the kept one.
 const PAGE_TIMEOUT_MS = 3000;
 
