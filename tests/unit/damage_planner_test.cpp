@@ -16,6 +16,7 @@ struct Cmd {
     std::string what;
     Box box;
     bool exact = true;
+    Box hides{};  // an opaque bar: the pixels it overwrites whole
 };
 
 struct Frame {
@@ -30,7 +31,7 @@ struct Frame {
 FrameInput input(const Frame& f) {
     FrameInput in;
     for (const Cmd& c : f.commands)
-        in.commands.push_back({std::hash<std::string>()(c.what), c.box, c.exact});
+        in.commands.push_back({std::hash<std::string>()(c.what), c.box, c.exact, c.hides});
     in.begin = f.begin;
     in.clear = f.clear;
     in.width = f.w;
@@ -77,6 +78,11 @@ Frame with(Frame f, void (*change)(Frame&)) {
 const Box kSquareA{400, 600, 50, 50}, kSquareB{410, 600, 50, 50}, kSquareC{420, 600, 50, 50};
 const Box kFar{600, 1100, 40, 40};
 
+// A list's entry scrolled by ten pixels a frame, and the bars drawn over the list's ends.
+Cmd entry(int frame, int top = 200) { return {"entry " + std::to_string(frame), {100, top + 10 * frame, 500, 300}}; }
+const Box kHeader{0, 0, 720, 250}, kFooter{0, 480, 720, 800};
+Cmd bar(const char* what, const Box& b) { return {what, b, true, b}; }
+
 }  // namespace
 
 TEST(DamagePlanner, PlansFromTheFramesCommands) {
@@ -113,10 +119,44 @@ TEST(DamagePlanner, PlansFromTheFramesCommands) {
          {first(still({{"a", {-30, 1250, 60, 60}}})), still({{"b", {-20, 1250, 60, 60}}}),
           still({{"c", {-10, 1250, 60, 60}}})},
          {false, true, 2, kNone, {{0, 1250, 50, 30}}}},
-        {"past half of the screen: drawn whole",
-         {first(still({{"a", {0, 0, 720, 700}}})), still({{"b", {0, 0, 720, 700}}}),
-          still({{"c", {0, 0, 720, 700}}})},
+        {"one rectangle past three quarters of the screen: drawn whole",
+         {first(still({{"a", {0, 0, 720, 1000}}})), still({{"b", {0, 0, 720, 1000}}}),
+          still({{"c", {0, 0, 720, 1000}}})},
          {true, true, 2, kNone, {}}},
+        {"one rectangle of two thirds of the screen: drawn again only there",
+         {first(still({{"a", {0, 250, 720, 860}}})), still({{"b", {0, 250, 720, 860}}}),
+          still({{"c", {0, 250, 720, 860}}})},
+         {false, true, 2, kNone, {{0, 250, 720, 860}}}},
+        {"rectangles past half of the screen together: drawn whole",
+         {first(still({{"a", {0, 0, 720, 400}}, {"far a", {0, 700, 720, 400}}})),
+          still({{"b", {0, 0, 720, 400}}, {"far b", {0, 700, 720, 400}}}),
+          still({{"c", {0, 0, 720, 400}}, {"far c", {0, 700, 720, 400}}})},
+         {true, true, 2, kNone, {}}},
+        {"a change under bars drawn over it that stay: drawn again only between them",
+         {first(still({entry(0), bar("header", kHeader), bar("footer", kFooter)})),
+          still({entry(1), bar("header", kHeader), bar("footer", kFooter)}),
+          still({entry(2), bar("header", kHeader), bar("footer", kFooter)})},
+         {false, true, 2, kNone, {{100, 250, 500, 230}}}},
+        {"a change wholly under a bar that stays: nothing drawn",
+         {first(still({entry(0, -100), bar("header", kHeader)})),
+          still({entry(1, -100), bar("header", kHeader)}),
+          still({entry(2, -100), bar("header", kHeader)})},
+         {false, true, 2, kNone, {}}},
+        {"a bar that changes hides nothing: the change under it and the bar are drawn again",
+         {first(still({entry(0), bar("header 0", kHeader)})),
+          still({entry(1), bar("header 1", kHeader)}),
+          still({entry(2), bar("header 2", kHeader)})},
+         {false, true, 2, kNone, {{0, 0, 720, 520}}}},
+        {"a bar drawn before the change, or across its middle only, hides nothing of it",
+         {first(still({bar("under", kHeader), entry(0), bar("across", {0, 300, 720, 50})})),
+          still({bar("under", kHeader), entry(1), bar("across", {0, 300, 720, 50})}),
+          still({bar("under", kHeader), entry(2), bar("across", {0, 300, 720, 50})})},
+         {false, true, 3, kNone, {{100, 210, 500, 310}}}},
+        {"a bar over the side of a change cuts it at the bar's edge",
+         {first(still({entry(0), bar("side", {500, 0, 220, 1280})})),
+          still({entry(1), bar("side", {500, 0, 220, 1280})}),
+          still({entry(2), bar("side", {500, 0, 220, 1280})})},
+         {false, true, 2, kNone, {{100, 210, 400, 310}}}},
         {"the target lost the last frame: drawn whole from the cache",
          {first(still({{"a", kSquareA}})), still({{"b", kSquareB}}),
           first(still({{"c", kSquareC}}))},

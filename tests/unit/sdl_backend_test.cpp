@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <numbers>
 #include <optional>
@@ -195,6 +196,19 @@ class SdlRender : public ::testing::TestWithParam<Renderer> {
         Image frame;
         EXPECT_TRUE(sdltest::readFrame(*platform, frame));
         return frame;
+    }
+    // Each of `shown` (what the window showed of frame k) is frameAt(k) drawn afresh, after a
+    // frame that has nothing in common with it, from frame `from` on.
+    void expectDrawnAfresh(const std::function<DrawList(int)>& frameAt,
+                           const std::vector<Image>& shown, int from) {
+        DrawList other;
+        quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+        for (int k = from; k < int(shown.size()); ++k) {
+            frameOf(other);
+            const Image fresh = frameOf(frameAt(k));
+            ASSERT_EQ(shown[std::size_t(k)].width, fresh.width);
+            EXPECT_TRUE(shown[std::size_t(k)].rgba == fresh.rgba) << "frame " << k;
+        }
     }
     std::unique_ptr<SdlPlatform> platform;
 };
@@ -463,14 +477,57 @@ TEST_P(SdlRender, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
         ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), shown[k]));
         if (k == 30) frameOf(frameAt(k));  // a screenshot reads the frame in between
     }
-    DrawList other;
-    quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
-    for (int k = GetParam() == Renderer::Software ? 2 : 0; k < kFrames; ++k) {
-        frameOf(other);
-        const Image fresh = frameOf(frameAt(k));
-        ASSERT_EQ(shown[k].width, fresh.width);
-        EXPECT_TRUE(shown[k].rgba == fresh.rgba) << "frame " << k;
-    }
+    expectDrawnAfresh(frameAt, shown, GetParam() == Renderer::Software ? 2 : 0);
+}
+
+// A list scrolled by fractions of a pixel between an opaque header and footer drawn over it: a
+// scrolling frame is drawn again only between the bars, and every frame the window shows is the
+// frame drawn afresh, while entries slide under the bars and out of sight, and when the header
+// changes (its counter ticks) so that what lies under it is drawn again too.
+TEST_P(SdlRender, AListScrolledUnderBarsIsTheFrameDrawnAfresh) {
+    const ImagePtr panel = softEdgedPanel(200, 40, true);
+    const ImagePtr squares = checker();
+    auto frameAt = [&](int k) {
+        DrawList list;
+        list.clearColor = Color(0.1f, 0.2f, 0.3f);
+        quad(list, 0, 0, 720, 1280, Color(0.3f, 0.2f, 0.5f));
+        quad(list, 60, 60, 660, 1200, Color(0.3f, 0.5f, 1, 0.6f), BlendMode::Additive, squares);
+        const float scroll = 7.3f * float(k);
+        for (int e = 0; e < 6; ++e) {
+            const float top = 150 + 250 * float(e) - scroll;
+            quad(list, 10, top, 710, top + 262, Color::white(), BlendMode::Alpha, panel);
+            quad(list, 80, top + 40, 280, top + 240, Color(0.7f, 0.6f, 1, 0.8f), BlendMode::Alpha,
+                 squares);
+            DrawCommand mesh;  // a turning fan, its outer half see-through
+            for (int t = 0; t < 8; ++t) {
+                const float a0 = 0.785f * float(t) + 0.05f * float(k), a1 = a0 + 0.785f;
+                const float alpha = t % 2 ? 0.5f : 1;
+                const Color colour(0.9f, 0.4f + 0.05f * float(t), 0.2f, alpha);
+                mesh.vertices.push_back({180, top + 140, 0, 0, colour});
+                mesh.vertices.push_back(
+                    {180 + 90 * std::cos(a0), top + 140 + 90 * std::sin(a0), 0, 0, colour});
+                mesh.vertices.push_back(
+                    {180 + 90 * std::cos(a1), top + 140 + 90 * std::sin(a1), 0, 0, colour});
+            }
+            list.commands.push_back(mesh);
+            text(list, "No. " + std::to_string(e + 1), 480, top + 100, 300, 60, 30);
+        }
+        // The header (a counter on it that ticks at frame 20) and the footer, each with a
+        // shadow over the list.
+        quad(list, 0, 0, 720, 250, Color(0.26f, 0.16f, 0.52f));
+        quad(list, 0, 250, 720, 276, Color(0.05f, 0.02f, 0.12f, 0.45f), BlendMode::Alpha, squares);
+        text(list, k < 20 ? "100" : "101", 360, 120, 300, 80, 48);
+        quad(list, 0, 1110, 720, 1280, Color(0.26f, 0.16f, 0.52f));
+        quad(list, 0, 1084, 720, 1110, Color(0.05f, 0.02f, 0.12f, 0.45f), BlendMode::Alpha,
+             squares);
+        quad(list, 110, 1140, 610, 1248, Color::white(), BlendMode::Alpha, panel);
+        return list;
+    };
+    constexpr int kFrames = 40;
+    std::vector<Image> shown(kFrames);
+    for (int k = 0; k < kFrames; ++k)
+        ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), shown[k]));
+    expectDrawnAfresh(frameAt, shown, GetParam() == Renderer::Software ? 2 : 0);
 }
 
 // Added glows of many fades, at fractions of a pixel, drawn again only where the frame changed

@@ -58,6 +58,25 @@ std::uint64_t mixValue(std::uint64_t h, const T& v) {
     return mix(h, &v, sizeof v);
 }
 
+// What of `box` is left to see past `cover` when that takes a whole side off it (a header over
+// the top of a list's entry): the rest, a rectangle. A cover in its middle leaves it as it is.
+Box uncovered(Box box, const Box& cover) {
+    if (!overlaps(box, cover)) return box;
+    const bool acrossX = cover.x <= box.x && cover.x + cover.w >= box.x + box.w;
+    const bool acrossY = cover.y <= box.y && cover.y + cover.h >= box.y + box.h;
+    if (acrossX && acrossY) return {};
+    if (acrossX) {
+        const int top = box.y, bottom = box.y + box.h;
+        if (cover.y <= top) box = {box.x, cover.y + cover.h, box.w, bottom - (cover.y + cover.h)};
+        else if (cover.y + cover.h >= bottom) box.h = cover.y - top;
+    } else if (acrossY) {
+        const int left = box.x, right = box.x + box.w;
+        if (cover.x <= left) box = {cover.x + cover.w, box.y, right - (cover.x + cover.w), box.h};
+        else if (cover.x + cover.w >= right) box.w = cover.x - left;
+    }
+    return box;
+}
+
 // Rectangles that overlap become one, until none do.
 void mergeOverlapping(std::vector<Box>& rects) {
     for (bool merged = true; merged;) {
@@ -123,10 +142,18 @@ bool DamagePlanner::dirtyRects(const FrameInput& frame, std::size_t start,
         const Box r = intersectionOf(box, screen);
         if (!r.empty()) rects.push_back(r);
     };
+    // A change under a command drawn later that hides its pixels and stays the same (the same
+    // command last frame hid them too) is not seen there.
+    auto seen = [&](std::size_t k, Box box) {
+        for (std::size_t j = k + 1; j < now.size() && !box.empty(); ++j)
+            if (!now[j].hides.empty() && now[j].signature == lastSignatures_[j])
+                box = uncovered(box, now[j].hides);
+        return box;
+    };
     for (std::size_t k = 0; k < now.size(); ++k)
         if (now[k].signature != lastSignatures_[k]) {
-            add(now[k].box);
-            add(lastBoxes_[k]);
+            add(seen(k, now[k].box));
+            add(seen(k, lastBoxes_[k]));
         }
     // Rectangles that overlap become one (a pixel is drawn once); a command that would not clip
     // exactly is drawn whole, so a rectangle that cuts through it grows around it.
@@ -145,10 +172,13 @@ bool DamagePlanner::dirtyRects(const FrameInput& frame, std::size_t start,
                 grew = true;
             }
     }
-    // Past half of the screen, drawing it all is as cheap.
+    // Past half of the screen, drawing it all is as cheap: a command that reaches into several
+    // rectangles is drawn in each. One rectangle draws nothing twice, and pays off up to three
+    // quarters of the screen (a scrolled list between a header and a footer drawn over it).
     long area = 0;
     for (const Box& r : rects) area += long(r.w) * r.h;
-    return area * 2 <= long(frame.width) * frame.height;
+    const long screenArea = long(frame.width) * frame.height;
+    return rects.size() == 1 ? area * 4 <= screenArea * 3 : area * 2 <= screenArea;
 }
 
 FramePlan DamagePlanner::plan(const FrameInput& frame) {

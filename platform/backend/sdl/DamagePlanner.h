@@ -33,6 +33,9 @@ struct PlannedCommand {
     // It draws the same pixels inside a clip rectangle as without one. A rectangle drawn again
     // that cuts through a command that does not grows around all of it.
     bool clipsExactly = true;
+    // Target pixels it overwrites whole whatever lies under them (an opaque filled rectangle), or
+    // empty: what earlier commands draw there is never seen while it stays the same.
+    Box hides;
 };
 
 struct FrameInput {

@@ -178,6 +178,20 @@ Box Painter::bounds(const DrawCommand& command) {
     return {left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
 }
 
+Box Painter::hides(const DrawCommand& command) {
+    // Only the software renderer fills such a quad as a rectangle of whole pixels (drawQuad).
+    if (!software_ || command.kind != DrawCommand::Kind::Triangles || command.vertices.size() != 6)
+        return {};
+    const TextureCache::ImageTexture* entry =
+        command.texture ? textures_.image(command.texture) : nullptr;
+    if (command.texture && !entry) return {};  // not drawn at all
+    const SDL_BlendMode mode = blendMode(command, entry);
+    Copy copy;
+    if (mode != SDL_BLENDMODE_NONE || !describeCopy(command, entry, mode, copy) || !copy.filled)
+        return {};
+    return sdlconv::toBox(copy.dst);
+}
+
 bool Painter::clipsExactly(const DrawCommand& command) {
     // SDL clips geometry and fills pixel by pixel and a 1:1 copy texel by texel, but a scaled
     // copy that is clipped starts its sampling elsewhere, and SDL may turn a picture's or a

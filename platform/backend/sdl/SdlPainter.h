@@ -30,6 +30,9 @@ class Painter {
     void prepare(const DrawCommand& command);
     // The target pixels a command can touch (one more all round for filtering and rounding).
     Box bounds(const DrawCommand& command);
+    // The target pixels the command overwrites whole, whatever was there (empty if none): an
+    // opaque filled rectangle on the software renderer.
+    Box hides(const DrawCommand& command);
     // Whether the command draws the same pixels inside a clip rectangle as without it.
     bool clipsExactly(const DrawCommand& command);
     // Whether it is drawn from a scaled copy of its picture (the pixels may differ in the last

@@ -185,6 +185,7 @@ bool SdlRenderer::draw(const DrawList& list) {
             commandSignature(command) ^ (painter_.drawnFromCopy(command) ? kDrawnFromCopy : 0);
         planned.box = painter_.bounds(command);
         planned.clipsExactly = painter_.clipsExactly(command);
+        planned.hides = painter_.hides(command);
     }
     frame_.begin = begin;
     frame_.clear = packed(clear);
