@@ -217,13 +217,23 @@ void MeshRenderer::draw(DrawContext& ctx) const {
             float diffuse = std::max(0.0f, glm::dot(n, light));
             shade = 0.38f + 0.62f * diffuse;
             Vec3 h = glm::normalize(light + view);
-            specular = 0.45f * std::pow(std::max(0.0f, glm::dot(n, h)), 28.0f);
+            const float towards = std::max(0.0f, glm::dot(n, h));
+            if (towards > 0) specular = 0.45f * std::pow(towards, 28.0f);
         }
         tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, specular,
                         std::uint32_t(k)});
         front[k / 3] = 1;
     }
-    std::sort(tris.begin(), tris.end(), [](const Tri& x, const Tri& y) { return x.depth < y.depth; });
+    // Back to front. Sorting small keys moves far less memory than sorting the triangles, and
+    // gives the same order: the sort only ever compares depths.
+    struct Key {
+        float depth;
+        std::uint32_t at;
+    };
+    thread_local std::vector<Key> order;
+    order.resize(tris.size());
+    for (std::size_t i = 0; i < tris.size(); ++i) order[i] = {tris[i].depth, std::uint32_t(i)};
+    std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) { return x.depth < y.depth; });
 
     // Smooth outline: along every edge where the visible surface ends (the outline, and where
     // it folds away), a pixel-wide band fades from the edge's colour to clear, so the shape is
@@ -248,7 +258,8 @@ void MeshRenderer::draw(DrawContext& ctx) const {
                            vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
     };
     constexpr float kFeather = 1.0f;
-    for (const Tri& t : tris) {
+    for (const Key& key : order) {
+        const Tri& t = tris[key.at];
         const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
         Vec2 screen[3];
         Color colour[3];
