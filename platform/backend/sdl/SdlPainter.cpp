@@ -338,7 +338,7 @@ bool Painter::fillTriangles(const DrawCommand& command, bool runs, const Opaque&
                              area.w * 4) != 0)
         return false;
     for (std::size_t t = 0; t < blends_.size(); ++t)
-        swtri::fill(fillPixels_.data(), area.w, area, clip, &scratch_[t * 3], blends_[t]);
+        swtri::fill(fillPixels_.data(), area.w, area, clip, &scratch_[t * 3], blends_[t] != 0);
     return SDL_UpdateTexture(target_, &area, fillPixels_.data(), area.w * 4) == 0;
 }
 

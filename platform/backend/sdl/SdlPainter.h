@@ -72,6 +72,6 @@ class Painter {
     float scaleX_ = 1, scaleY_ = 1;
     std::optional<SDL_Rect> clip_;
     std::vector<SDL_Vertex> scratch_;
-    std::vector<bool> blends_;               // per triangle of scratch_, for fillTriangles
+    std::vector<char> blends_;               // per triangle of scratch_, for fillTriangles
     std::vector<std::uint32_t> fillPixels_;  // the target's pixels under them
 };
