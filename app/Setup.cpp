@@ -141,6 +141,9 @@ GameSetup::GameSetup(const Options& options, bool headless) {
                                                              .time_since_epoch()
                                                              .count()));
 
+    // Notices are laid out by the width of their lines in the game's font, with a window or not
+    // (the store's first problem is one).
+    engine_->setTextMeasure(createFontMeasure());
     std::unique_ptr<StoreBackend> store =
         dataDir.empty() ? std::make_unique<MemoryStore>() : openProgressStore(dataDir);
     if (options.reportWrites) store = std::make_unique<ReportingStore>(std::move(store), *options.reportWrites);

@@ -68,6 +68,9 @@ double measureBareFrameMicros(SdlPlatform& platform, int frames);
 // The same for a drawn frame: render `list` (supersampled, filtered down), read back, present.
 double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frames);
 
+// Text widths in the game's fonts (opened on first use; estimates where there is no font).
+std::unique_ptr<TextMeasure> createFontMeasure();
+
 // OpenAL Soft on the default device; null after one warning line when there is no device.
 std::unique_ptr<AudioBackend> createOpenAlAudio();
 

@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "platform/Log.h"
+#include "platform/backend/sdl/Fonts.h"
 #include "platform/backend/sdl/SoftwareTriangles.h"
 
 namespace {
@@ -140,23 +141,9 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::loadFonts() {
-    // Fontconfig always answers with its closest font, so the second pattern only matters on a
-    // system without DejaVu where the first match is not a sans face SDL_ttf can read.
-    auto open = [](std::initializer_list<const char*> patterns) -> TTF_Font* {
-        for (const char* pattern : patterns) {
-            const std::string file = findFontFile(pattern);
-            if (file.empty()) continue;
-            if (TTF_Font* font = TTF_OpenFont(file.c_str(), 32)) return font;
-        }
-        return nullptr;
-    };
-    bold_ = open({"DejaVu Sans:bold", "sans-serif:bold"});
-    regular_ = open({"DejaVu Sans", "sans-serif"});
-    if (!bold_ && regular_) {
-        bold_ = regular_;
-        TTF_SetFontStyle(bold_, TTF_STYLE_BOLD);
-    }
-    if (!regular_) regular_ = bold_;
+    const GameFonts fonts = openGameFonts();
+    bold_ = fonts.bold;
+    regular_ = fonts.regular;
     if (!bold_)
         Log::error(
             "no font found: fontconfig offers no sans-serif font SDL_ttf can open, so "
