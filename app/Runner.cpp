@@ -96,7 +96,9 @@ private:
         frames(1);
     }
     void run(const script::KeyPress& c) {
-        // F11 and F12 belong to the window (with --render); the rest are the game's.
+        // F11 and F12 belong to the window (with --render); the rest are the game's. A window
+        // shows every frame, so F12 has one to save.
+        if (c.key == Key::F12) game_->draw();
         const bool window = game_->platform() && game_->platform()->handleKey(c.key);
         if (!window && c.key != Key::F11 && c.key != Key::F12) engine().keyDown(c.key);
         frames(1);

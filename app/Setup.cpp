@@ -15,6 +15,7 @@
 #include "platform/store/sqlite/SqliteStore.h"
 #include "assets/Assets.h"
 #include "scenes/SceneKit.h"
+#include "screens/Sharing.h"
 #include "scenes/Scenes.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 
@@ -95,6 +96,18 @@ void showStoreProblem(const std::string& problem) {
     Banner::show(head, detail, noticeStyle());
 }
 
+// F12 says where its picture went (or why there is none) with the share card's short notice.
+void tellScreenshot(const std::string& path, const std::string& problem) {
+    const BannerStyle style = kit::toastStyle(-345);
+    if (path.empty()) {
+        showShortNotice("Screenshot not saved", problem, style, kShortNoticeSeconds);
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    showShortNotice("Screenshot saved", "As " + name + " in the screenshots folder.", style,
+                    kShortNoticeSeconds);
+}
+
 std::vector<std::function<void(Engine&)>>& extraScenes() {
     static std::vector<std::function<void(Engine&)>> s;
     return s;
@@ -161,6 +174,9 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         so.supersample = options.supersample;
         so.icon = assets::texture("spinner0");  // the first spinner
         so.screenshotDir = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) + "/screenshots";
+        so.screenshotTaken = [](const std::string& path, const std::string& problem) {
+            tellScreenshot(path, problem);
+        };
         so.renderer = options.renderer == "software" ? SdlOptions::Renderer::Software
                       : options.renderer == "gles2"  ? SdlOptions::Renderer::OpenGLES2
                                                      : SdlOptions::Renderer::Auto;

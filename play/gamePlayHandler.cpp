@@ -47,25 +47,25 @@ void gamePlayHandler::onLoad() {
     for (auto& b : bgs) bgTrans.push_back(b ? b->transform().localPosition() : Vec3{0, 0, 0});
     resultPageDisplayCount = Prefs::getInt("resultDisplayCount", 0);
     lastTimeUpgadeDisplayLevel = Prefs::getInt("resultDisplayCount", 0);
-    Engine::current().onQuit(*this, [this] { payAtQuit(); });
+    Engine::current().onQuit(*this, [this] { payWaitingCoins("at quit"); });
 }
 
 // Quitting (or leaving the scene) never loses collected coins: those still waiting for a popup
 // to close or for their flying coins to land go to the wallet at once, in one write.
-void gamePlayHandler::payAtQuit() {
-    if (paidAtQuit_) return;
+void gamePlayHandler::payWaitingCoins(const char* when) {
+    if (paidWaiting_) return;
     long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
-    paidAtQuit_ = true;
+    paidWaiting_ = true;
     awardInFlight_ = 0;
     bonusCoins = 0;
     if (waiting < 1) return;
     int coins = int(std::min<long long>(waiting, std::numeric_limits<int>::max()));
-    Log::info("paying " + toText(coins) + " collected coins at quit");
+    Log::info("paying " + toText(coins) + " collected coins " + when);
     StoreManager::AddCoins(coins);
 }
 
 void gamePlayHandler::onDestroyed() {
-    payAtQuit();  // a scene change that comes first must not lose them either
+    payWaitingCoins("on leaving the game");  // a scene change that comes first must not lose them either
     if (Instance == this) Instance = nullptr;
 }
 
@@ -196,7 +196,7 @@ Routine gamePlayHandler::showCoinAnimation(int spinsCount) {
         for (int i = 0; i < n; ++i) GameObject::instantiate(*coinEffectObj, canvasObj.get());
     awardInFlight_ += coinsToAdd;
     co_await seconds(1);
-    if (paidAtQuit_) co_return;
+    if (paidWaiting_) co_return;
     awardInFlight_ -= coinsToAdd;
     StoreManager::AddCoins(coinsToAdd);
     displayCoins();
@@ -332,7 +332,7 @@ bool gamePlayHandler::onBack() {
         makeCam3DDisable();
     } else {
         // Coins of a throw still flying to the counter are paid before the scene goes.
-        payAtQuit();
+        payWaitingCoins("on leaving the game");
         playSound(InGameSounds::RestBtn);
         SceneManager::loadSceneAsync(SceneNames::MENU);
     }

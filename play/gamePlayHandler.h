@@ -86,10 +86,10 @@ private:
     void showHelp3();
     void showHelp4();
     void showBackground(int index);
-    void payAtQuit();
+    void payWaitingCoins(const char* when);  // `when` ends its log line: "at quit", ...
 
     // Coins of awards that have started and not yet reached the wallet (the second of flying
     // coins); paid at once if the game quits before.
     long long awardInFlight_ = 0;
-    bool paidAtQuit_ = false;
+    bool paidWaiting_ = false;
 };

@@ -51,6 +51,13 @@ void ResultPage::Open() {
     Prefs::setInt(StoreManager::Total_Spins, total);
     int best = Prefs::getInt(StoreManager::Best_Spins, 0);
     setText(headlineTxt, headlineFor(spins, spins > best));
+    // No trophy over "NO SPIN THIS TIME".
+    if (trophyObj) {
+        if (spins > 0)
+            trophyObj->show();
+        else
+            trophyObj->hide();
+    }
     if (spins > best) {
         playSound(InGameSounds::BestScore);
         best = spins;

@@ -3,10 +3,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
-namespace {
-constexpr float kNoticeSeconds = 2.5f;
-}
-
 void showShortNotice(const std::string& headline, const std::string& detail,
                      const BannerStyle& style, float seconds) {
     Banner* shown = Banner::current();
@@ -20,7 +16,7 @@ namespace {
 bool tell(const ShareResult& r, const BannerStyle& notice) {
     if (r.sheet) {
         Log::info("shared the card");
-        showShortNotice("Shared", "", notice, kNoticeSeconds);
+        showShortNotice("Shared", "", notice, kShortNoticeSeconds);
         return true;
     }
     if (r.cancelled) {
@@ -30,23 +26,23 @@ bool tell(const ShareResult& r, const BannerStyle& notice) {
     if (r.downloaded) {
         Log::info(std::string("share card downloaded") + (r.copied ? "; text copied" : "; text not copied"));
         showShortNotice("Card downloaded", r.copied ? "Text copied." : "The text could not be copied.",
-                        notice, kNoticeSeconds);
+                        notice, kShortNoticeSeconds);
         return true;
     }
     if (!r.savedTo.empty()) {
         Log::info(std::string("share card saved in the screenshots folder") +
                   (r.copied ? "; text copied" : ""));
         showShortNotice("Card saved", "In the screenshots folder." + (r.copied ? " Text copied." : std::string()),
-                     notice, kNoticeSeconds);
+                     notice, kShortNoticeSeconds);
         return true;
     }
     if (r.copied) {
         Log::info("share text copied; no card saved (" + r.problem + ")");
-        showShortNotice("Text copied", "The text is on the clipboard.", notice, kNoticeSeconds);
+        showShortNotice("Text copied", "The text is on the clipboard.", notice, kShortNoticeSeconds);
         return true;
     }
     Log::warning("cannot share: " + r.problem);
-    showShortNotice("Cannot share", "There is nowhere to save the card.", notice, kNoticeSeconds);
+    showShortNotice("Cannot share", "There is nowhere to save the card.", notice, kShortNoticeSeconds);
     return false;
 }
 

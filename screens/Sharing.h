@@ -13,6 +13,9 @@ struct ShareCardMaker {
     BannerStyle notice;                                           // the look of the notice
 };
 
+// How long the short notices of sharing and screenshots stay.
+constexpr float kShortNoticeSeconds = 2.5f;
+
 // Shows a notice for `seconds`, unless a lasting one (progress that cannot be saved) is up: that
 // one matters more and stays.
 void showShortNotice(const std::string& headline, const std::string& detail,

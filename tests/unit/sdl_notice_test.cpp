@@ -3,11 +3,17 @@
 // or the sentence it has to hold.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/Runner.h"
 #include "app/Setup.h"
 #include "platform/Banner.h"
 #include "platform/Engine.h"
@@ -160,6 +166,62 @@ TEST_F(NoticeOnScreen, EveryLineStaysInsideThePanelWithLongPathsAndLongWords) {
         b.settle();
         expectInside(b, std::string(c.what) + ", settled");
     }
+}
+
+// F12 in a game that draws says where the picture went, as the share card does, or why there is
+// none (the game plays on either way).
+TEST(ScreenshotKey, TellsWhereThePictureWentOrWhyThereIsNone) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("twirl-f12-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path script = dir / "f12.twirl";
+    std::ofstream(script) << "start Menu\nframes 2\nkey F12\ntext Banner.headline\n"
+                             "text Banner.detail[0]\ntext Banner.detail[1]\ntext Banner.detail[2]\n";
+    struct Case {
+        const char* what;
+        bool folderIsAFile;
+        std::string headline, starts, ends;
+    };
+    for (const Case& c : {Case{"saved", false, "Screenshot saved", "As twirl-", ".png in the screenshots folder."},
+                          Case{"no folder for it", true, "Screenshot not saved", "The folder /tmp/",
+                               "/screenshots cannot be made (Not a directory)."}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = dir / (c.folderIsAFile ? "blocked" : "fine");
+        fs::create_directories(data);
+        if (c.folderIsAFile) std::ofstream(data / "screenshots") << "a file";
+        Options options;
+        options.script = script.string();
+        options.render = true;
+        options.renderer = "software";
+        options.dataDir = data.string();
+        std::ostringstream out, err;
+        ASSERT_EQ(runScript(options, out, err), 0) << err.str();
+        // The detail's lines as one sentence.
+        std::istringstream lines(out.str());
+        std::string line, headline, detail;
+        while (std::getline(lines, line)) {
+            const std::size_t open = line.find(" = \""), end = line.rfind('"');
+            if (open == std::string::npos || end <= open + 4) continue;
+            const std::string value = line.substr(open + 4, end - open - 4);
+            if (line.rfind("Banner.headline", 0) == 0)
+                headline = value;
+            else
+                detail += (detail.empty() ? "" : " ") + value;
+        }
+        EXPECT_EQ(headline, c.headline);
+        EXPECT_EQ(detail.rfind(c.starts, 0), 0u) << detail;
+        ASSERT_GE(detail.size(), c.ends.size()) << detail;
+        EXPECT_EQ(detail.substr(detail.size() - c.ends.size()), c.ends) << detail;
+        if (!c.folderIsAFile) {
+            std::vector<std::string> shots;
+            for (const auto& f : fs::directory_iterator(data / "screenshots"))
+                shots.push_back(f.path().filename().string());
+            ASSERT_EQ(shots.size(), 1u);
+            EXPECT_EQ(detail, "As " + shots[0] + " in the screenshots folder.");
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
