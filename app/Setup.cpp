@@ -172,7 +172,7 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         so.windowWidth = options.windowWidth;
         so.windowHeight = options.windowHeight;
         so.supersample = options.supersample;
-        so.icon = assets::texture("spinner0");  // the first spinner
+        so.icon = assets::appIcon(64);  // the same picture as the desktop entry's icon
         so.screenshotDir = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) + "/screenshots";
         so.screenshotTaken = [](const std::string& path, const std::string& problem) {
             tellScreenshot(path, problem);

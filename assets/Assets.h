@@ -112,6 +112,9 @@ ImagePtr texture(std::string_view name);
 // throw, with the game's name. Made anew at each call (it is not cached).
 ImagePtr shareCard(int slot, int spins, int best);
 
+// The game's icon, size x size pixels: a spinner over the middle of one of the backgrounds.
+ImagePtr appIcon(int size);
+
 // ---- Sounds -----------------------------------------------------------------------------------
 //
 // Names (mono 16-bit, 44100 Hz, peaks at about -3 dBFS):

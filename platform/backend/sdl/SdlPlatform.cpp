@@ -24,6 +24,10 @@
 #include "platform/backend/sdl/SdlTesting.h"
 #include "platform/backend/sdl/StderrCapture.h"
 
+#ifndef TWIRL_APP_ID
+#define TWIRL_APP_ID "org.twirl.game"
+#endif
+
 namespace {
 
 bool gAlive = false;  // SDL's video subsystem holds one window setup per process here
@@ -526,6 +530,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // A renderer picked by name has batching off unless asked; we never touch GL ourselves.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The window's class (X11) and app id (Wayland) name the desktop entry, so that the desktop
+    // shows the entry's name and icon for the window (the environment may still say otherwise).
+    SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", TWIRL_APP_ID, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", TWIRL_APP_ID, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Twirl", SDL_HINT_DEFAULT);
     const std::string noDisplay = "Twirl cannot open a window: no display is available (SDL: ";
     const std::string instead = "). `twirl --script FILE --render` plays a script without one.";
     StderrCapture capture;  // the drivers SDL tries and fails print their own complaints

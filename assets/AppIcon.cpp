@@ -1,35 +1,43 @@
-// Draws the page's home-screen icons from the game's own pictures: a spinner on one of the
-// game's backgrounds. Usage: make-icons DIR  (writes DIR/icon-192.png and DIR/icon-512.png)
-#include <SDL.h>
-#include <SDL_image.h>
-
+// The game's icon: the desktop's icon theme, the window and the browser page's home screen show
+// the same picture.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <string>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "assets/Assets.h"
 
+namespace assets {
 namespace {
 
-// Bilinear sample of an image at (u, v) in [0, 1], straight alpha.
+// Bilinear sample of an image at (u, v) in [0, 1], straight alpha. Through pixels(): a texture
+// the renderer holds may have let its own copy go.
 void sample(const Image& img, float u, float v, float out[4]) {
+    const std::vector<std::uint8_t>& px = img.pixels();
+    if (px.empty()) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    auto at = [&](int x, int y, int c) { return float(px[(std::size_t(y) * img.width + x) * 4 + c]); };
     const float x = std::clamp(u * img.width - 0.5f, 0.0f, float(img.width - 1));
     const float y = std::clamp(v * img.height - 0.5f, 0.0f, float(img.height - 1));
     const int x0 = int(x), y0 = int(y);
     const int x1 = std::min(x0 + 1, img.width - 1), y1 = std::min(y0 + 1, img.height - 1);
     const float fx = x - x0, fy = y - y0;
     for (int c = 0; c < 4; ++c) {
-        const float top = img.pixel(x0, y0)[c] * (1 - fx) + img.pixel(x1, y0)[c] * fx;
-        const float bottom = img.pixel(x0, y1)[c] * (1 - fx) + img.pixel(x1, y1)[c] * fx;
+        const float top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+        const float bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
         out[c] = top * (1 - fy) + bottom * fy;
     }
 }
 
-Image drawIcon(int size) {
+}  // namespace
+
+ImagePtr appIcon(int size) {
     const Image& back = *assets::texture("background2");
     const Image& spinner = *assets::texture("spinner7");
-    Image icon("icon", size, size);
+    auto icon = std::make_shared<Image>("app_icon", size, size);
     constexpr int kSamples = 3;  // per axis, for smooth edges
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -48,36 +56,11 @@ Image drawIcon(int size) {
                     for (int c = 0; c < 3; ++c) acc[c] += b[c] * (1 - a) + s[c] * a;
                     acc[3] += 255;
                 }
-            std::uint8_t* p = icon.pixel(x, y);
+            std::uint8_t* p = icon->pixel(x, y);
             for (int c = 0; c < 4; ++c)
                 p[c] = std::uint8_t(std::lround(acc[c] / (kSamples * kSamples)));
         }
     return icon;
 }
 
-bool savePng(Image& img, const std::string& path) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
-                                                        img.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-icons DIR\n");
-        return 2;
-    }
-    for (int size : {192, 512}) {
-        Image icon = drawIcon(size);
-        const std::string path = std::string(argv[1]) + "/icon-" + std::to_string(size) + ".png";
-        if (!savePng(icon, path)) {
-            std::fprintf(stderr, "make-icons: cannot write %s (%s)\n", path.c_str(), SDL_GetError());
-            return 1;
-        }
-    }
-    return 0;
-}
+}  // namespace assets
