@@ -1135,14 +1135,21 @@ std::unique_ptr<SdlPlatform> windowOnDisplay(int display, bool fullscreen, int w
 void noWindowManagerChild(int display, bool startFullscreen, int width, int height, int wantX,
                           int wantY, int wantW, int wantH) {
     auto platform = windowOnDisplay(display, startFullscreen, width, height);
-    auto settle = [&] {
-        for (int i = 0; i < 10; ++i) {
+    // Pumps the window's events until `done` holds (the X server and SDL have caught up), for ten
+    // seconds at most: a loaded machine may take its time, only a real fault takes that long.
+    auto settleUntil = [&](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
             pollAll(*platform);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        pollAll(*platform);
     };
-    settle();
     int x = -1, y = -1, w = 0, h = 0;
+    auto at = [&](int wx, int wy, int ww, int wh) {
+        return sdltest::xGeometry(*platform, x, y, w, h) && x == wx && y == wy && w == ww && h == wh;
+    };
+    settleUntil([&] { return at(wantX, wantY, wantW, wantH); });
     check(sdltest::xGeometry(*platform, x, y, w, h), "the window is on X11");
     check(x == wantX && y == wantY && w == wantW && h == wantH,
           "window at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -1150,12 +1157,14 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
     check(sdltest::fullscreen(*platform) == startFullscreen, "fullscreen as asked");
     // F11 switches, and switches back to the same place.
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    settleUntil([&] { return sdltest::fullscreen(*platform) != startFullscreen; });
+    check(sdltest::fullscreen(*platform) != startFullscreen, "F11 switches");
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    const int x1 = x, y1 = y, w1 = w, h1 = h;
+    settleUntil([&] { return sdltest::fullscreen(*platform) == startFullscreen && at(x1, y1, w1, h1); });
     int x2 = -1, y2 = -1, w2 = 0, h2 = 0;
     sdltest::xGeometry(*platform, x2, y2, w2, h2);
-    check(x2 == x && y2 == y && w2 == w && h2 == h,
+    check(x2 == x1 && y2 == y1 && w2 == w1 && h2 == h1,
           "after F11 twice: " + std::to_string(x2) + "," + std::to_string(y2) + " " +
               std::to_string(w2) + "x" + std::to_string(h2));
     std::exit(failures ? 1 : 0);
@@ -1186,16 +1195,18 @@ TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLarge
 // `shapeW` x `shapeH`: the shape the window keeps (9:16 once shrunk to the display, else its own).
 void windowManagerChild(int display, int width, int height, int shapeW, int shapeH) {
     auto platform = windowOnDisplay(display, false, width, height);
-    // The window manager may still be placing the window: wait for a frame that stays put.
+    // The window manager may still be placing the window: wait (ten seconds at most, for a loaded
+    // machine) until the framed window is on the display.
     int x = 0, y = 0, w = 0, h = 0, cw = 0, ch = 0, cx = 0, cy = 0;
-    int last[4] = {-1, -1, -1, -1}, still = 0;
-    for (int i = 0; i < 500 && still < 10; ++i) {
+    auto placed = [&] {
+        return sdltest::xFrameGeometry(*platform, x, y, w, h) &&
+               sdltest::xGeometry(*platform, cx, cy, cw, ch) && h > ch && x >= 0 && y >= 0 &&
+               x + w <= 1280 && y + h <= 720;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!placed() && std::chrono::steady_clock::now() < until) {
         pollAll(*platform);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        sdltest::xFrameGeometry(*platform, x, y, w, h);
-        const int now[4] = {x, y, w, h};
-        still = std::equal(now, now + 4, last) ? still + 1 : 0;
-        std::copy(now, now + 4, last);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     check(sdltest::xGeometry(*platform, cx, cy, cw, ch), "the window is on X11");
     const std::string where = "frame at " + std::to_string(x) + "," + std::to_string(y) + " " +
