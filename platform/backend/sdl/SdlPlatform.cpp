@@ -148,25 +148,28 @@ void fitDisplay(int& width, int& height) {
 // window was given: a window fitted to the usable area by its own size alone would have its
 // bottom below the screen's edge. Once the frame is known (the window manager tells it shortly
 // after the window is mapped; a second at most is waited for it), the window shrinks, keeping
-// its shape, until the framed whole fits the usable area, and is moved inside it.
-void fitFrame(SDL_Window* window) {
+// its shape, until the framed whole fits the usable area, and is moved inside it. False while the
+// frame is not known yet (a busy window manager): the window's events ask again.
+bool fitFrame(SDL_Window* window, int waitMillis) {
     int top = 0, left = 0, bottom = 0, right = 0;
     bool known = false;
-    for (int i = 0; i < 100 && !known; ++i) {
+    for (int waited = 0;; waited += 10) {
         SDL_PumpEvents();
         known = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
                 (top > 0 || left > 0 || bottom > 0 || right > 0);
-        if (!known) SDL_Delay(10);
+        if (known || waited >= waitMillis) break;
+        SDL_Delay(10);
     }
-    if (!known) return;
+    if (!known) return false;
     SDL_Rect usable{};
     const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
-    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return true;
     int w = 0, h = 0, x = 0, y = 0;
     SDL_GetWindowSize(window, &w, &h);
     SDL_GetWindowPosition(window, &x, &y);
     const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
-    if (roomW < 90 || roomH < 160 || w <= 0 || h <= 0) return;
+    if (roomW < 90 || roomH < 160 || w <= 0 || h <= 0) return true;
     const bool fits = w <= roomW && h <= roomH;
     if (!fits) {
         const double scale = std::min(double(roomW) / w, double(roomH) / h);
@@ -187,6 +190,7 @@ void fitFrame(SDL_Window* window) {
     nx = std::clamp(nx, usable.x + left, usable.x + usable.w - right - w);
     ny = std::clamp(ny, usable.y + top, usable.y + usable.h - bottom - h);
     if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
+    return true;
 }
 
 void setIcon(SDL_Window* window, const Image& icon) {
@@ -273,6 +277,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     }
     void windowEvent(Uint8 event);
 
+    bool frameToFit = false;     // the window manager's frame was not known when the window opened
     bool ownFullscreen = false;  // the window covers the display by itself (no window manager)
     SDL_Rect windowedRect{};     // where it was before
 };
@@ -379,6 +384,7 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 }
                 break;
             case SDL_WINDOWEVENT:
+                if (frameToFit && !fullscreen()) frameToFit = !fitFrame(window, 0);
                 windowEvent(e.window.event);
                 if (renderer && losesWindowFrame(e.window.event)) {
                     renderer->windowLost();
@@ -655,7 +661,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_RenderSetLogicalSize(impl->sdlRenderer, kLogicalWidth, kLogicalHeight);
     SDL_SetWindowMinimumSize(impl->window, 90, 160);
     if (options.icon) setIcon(impl->window, *options.icon);
-    if (!options.offscreen && !options.fullscreen && impl->hasWindowManager()) fitFrame(impl->window);
+    if (!options.offscreen && !options.fullscreen && impl->hasWindowManager())
+        impl->frameToFit = !fitFrame(impl->window, 1000);
     // Fullscreen once the window is there, the way F11 does it (with or without a window manager).
     if (options.fullscreen && !options.offscreen) impl->toggleFullscreen();
     impl->windowFlags(SDL_GetWindowFlags(impl->window));
