@@ -34,7 +34,7 @@ void sample(const Image& img, float u, float v, float out[4]) {
 
 }  // namespace
 
-ImagePtr appIcon(int size) {
+ImagePtr appIcon(int size, float spinnerShare) {
     const Image& back = *assets::texture("background2");
     const Image& spinner = *assets::texture("spinner7");
     auto icon = std::make_shared<Image>("app_icon", size, size);
@@ -47,9 +47,10 @@ ImagePtr appIcon(int size) {
                     const float u = (x + (sx + 0.5f) / kSamples) / size;
                     const float v = (y + (sy + 0.5f) / kSamples) / size;
                     float b[4], s[4];
-                    // The middle square of the portrait background, the spinner over 80% of it.
+                    // The middle square of the portrait background, the spinner over its middle.
                     sample(back, u, 0.5f + (v - 0.5f) * back.width / back.height, b);
-                    const float su = (u - 0.1f) / 0.8f, sv = (v - 0.1f) / 0.8f;
+                    const float margin = (1 - spinnerShare) / 2;
+                    const float su = (u - margin) / spinnerShare, sv = (v - margin) / spinnerShare;
                     s[3] = 0;
                     if (su >= 0 && su <= 1 && sv >= 0 && sv <= 1) sample(spinner, su, sv, s);
                     const float a = s[3] / 255.0f;

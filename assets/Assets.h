@@ -111,9 +111,15 @@ ImagePtr texture(std::string_view name);
 // The card a player shares: 720 x 720, the spinner in `slot`, the spins of a throw and the best
 // throw, with the game's name. Made anew at each call (it is not cached).
 ImagePtr shareCard(int slot, int spins, int best);
+// The card of a spinner just won: 720 x 720, the spinner in `slot`, "NEW SPINNER" and its name.
+ImagePtr giftCard(int slot);
 
-// The game's icon, size x size pixels: a spinner over the middle of one of the backgrounds.
-ImagePtr appIcon(int size);
+// The game's icon, size x size pixels: a spinner over the middle of one of the backgrounds, taking
+// `spinnerShare` of the width. A maskable icon (a browser's home screen) keeps the spinner within
+// the safe zone every mask shape leaves, the middle circle of 80 % of the width: 0.6 does.
+constexpr float kIconSpinnerShare = 0.8f;
+constexpr float kMaskableIconSpinnerShare = 0.6f;
+ImagePtr appIcon(int size, float spinnerShare = kIconSpinnerShare);
 
 // ---- Sounds -----------------------------------------------------------------------------------
 //
