@@ -1046,6 +1046,18 @@ pid_t startXvfb(int& display) {
     return pid;
 }
 
+// In a test: an Xvfb server of its own (pid `server`, display number `display`), or the test is
+// skipped when the build has no X11 or the machine no Xvfb.
+#define XVFB_OR_SKIP(server, display)                                             \
+    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";       \
+    int display = -1;                                                             \
+    const pid_t server = startXvfb(display);                                      \
+    if (server < 0 || display < 0) {                                              \
+        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);      \
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";             \
+    }
+
+
 // In a child: the game's window on X display `display` (the child ends if there is none).
 std::unique_ptr<SdlPlatform> windowOnDisplay(int display, bool fullscreen, int width, int height) {
     setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
@@ -1125,26 +1137,14 @@ void softwareWindowChild(int display) {
 }
 
 TEST(SdlWindowOnX11, TheSoftwareRendererShowsItsWindowWithoutOpenGl) {
-    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
-    int display = -1;
-    const pid_t server = startXvfb(display);
-    if (server < 0 || display < 0) {
-        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
-    }
+    XVFB_OR_SKIP(server, display);
     EXPECT_EXIT(softwareWindowChild(display), ::testing::ExitedWithCode(0), "");
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 }
 
 TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
-    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
-    int display = -1;
-    const pid_t server = startXvfb(display);
-    if (server < 0 || display < 0) {
-        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
-    }
+    XVFB_OR_SKIP(server, display);
     // Fullscreen: the whole 1280 x 720 display.
     EXPECT_EXIT(noWindowManagerChild(display, true, 450, 800, 0, 0, 1280, 720),
                 ::testing::ExitedWithCode(0), "");
@@ -1189,13 +1189,7 @@ void windowManagerChild(int display, int width, int height, int shapeW, int shap
 }
 
 TEST(SdlWindowWithWindowManager, AWindowTooLargeFitsTheDisplayWithItsFrame) {
-    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
-    int display = -1;
-    const pid_t server = startXvfb(display);
-    if (server < 0 || display < 0) {
-        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
-    }
+    XVFB_OR_SKIP(server, display);
     const std::string name = ":" + std::to_string(display);
     const pid_t wm = fork();
     if (wm == 0) {
