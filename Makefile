@@ -2,7 +2,7 @@
 # At most four jobs: containers often report more processors than they may use.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: play test deps deps-play deps-web build-release build-test build-web web install uninstall bench soak fuzz clean
+.PHONY: play test deps deps-play deps-web build-release build-test build-web web install uninstall bench bench-web soak fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -58,6 +58,11 @@ bench: deps
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
 	bench/timedemo-table build/release
 	bench/window-table build/release
+
+# The browser build's figures (docs/performance.md): the main thread's time per frame in headless
+# Chromium against a one-quad WebGL page, and the size of each of the page's files.
+bench-web: build-web
+	node web/bench/page-bench.mjs build/web
 
 # The monkey for hours: SOAK_FRAMES frames (default about four hours of play at 60 frames a second).
 SOAK_FRAMES ?= 864000

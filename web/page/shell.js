@@ -375,10 +375,14 @@
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
     const hadWorker = !!navigator.serviceWorker.controller;
     // Looks for a new build's worker at every start, once the page has settled; never through
-    // the browser's HTTP cache, which could hold the old worker.
-    navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
-      .then((r) => { if (hadWorker) setTimeout(() => r.update().catch(() => {}), 1000); })
-      .catch((e) => console.warn("twirl: no offline copy: " + e));
+    // the browser's HTTP cache, which could hold the old worker. Registered once the game's files
+    // are in, so that a new worker keeps the copies this visit fetched instead of fetching them
+    // again.
+    Module.postRun = [() => {
+      navigator.serviceWorker.register("sw.js", { updateViaCache: "none" })
+        .then((r) => { if (hadWorker) setTimeout(() => r.update().catch(() => {}), 1000); })
+        .catch((e) => console.warn("twirl: no offline copy: " + e));
+    }];
     // A new build took over while this page runs an older one (its copy is gone: the kept page
     // started because the network was too slow): while the splash still shows, start again on it.
     navigator.serviceWorker.addEventListener("controllerchange", () => {

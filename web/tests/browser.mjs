@@ -17,11 +17,14 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "applic
                 ".webmanifest": "application/manifest+json" };
 
 // Serves the files of `root`, and those of other folders under a prefix (`{"probe/": dir}`), with
-// no-cache so that the browser asks again every time (as a host serving a new build should).
-export async function serve(root, mounts = {}) {
+// no-cache so that the browser asks again every time (as a host serving a new build should), and
+// an ETag, so that asking again for a file the browser has is answered "not modified", as plain
+// servers do. `onSent(path)` hears of every file sent whole (the path without the query).
+export async function serve(root, mounts = {}, onSent = null) {
   const server = createServer((req, res) => {
     const url = new URL(req.url, "http://localhost");
     let rel = decodeURIComponent(url.pathname).replace(/^\/+/, "") || "index.html";
+    const asked = rel;
     let base = root;
     for (const [prefix, dir] of Object.entries(mounts)) {
       if (rel.startsWith(prefix)) {
@@ -36,8 +39,17 @@ export async function serve(root, mounts = {}) {
       res.end();
       return;
     }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream",
-                         "Cache-Control": "no-cache" });
+    const stat = fs.statSync(file);
+    const etag = `"${stat.size}-${stat.mtimeMs}"`;
+    const headers = { "Content-Type": types[path.extname(file)] || "application/octet-stream",
+                      "Cache-Control": "no-cache", ETag: etag };
+    if (req.headers["if-none-match"] === etag) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
+    if (onSent) onSent(asked);
+    res.writeHead(200, headers);
     fs.createReadStream(file).pipe(res);
   });
   await new Promise((r) => server.listen(0, "127.0.0.1", r));

@@ -1,7 +1,9 @@
 // The page in Debian's headless Chromium, as a player on a phone meets it: the splash, PLAY, a
 // throw swiped with a finger, the result, COLLECT; then a reload keeps the coins (read by a
 // runner script in the page), and with the network cut off the page still starts (its service
-// worker). SHARE on the result page downloads the card or hands it to a share sheet. Any error on the page's console fails the test. Prints the page's budgets.
+// worker). SHARE on the result page downloads the card or hands it to a share sheet. Any error on the
+// page's console fails the test, as do a first visit that downloads a file twice and a page over
+// 1.2 MB gzip-compressed. Prints the page's budgets.
 // Usage: node page.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser; default: chromium
 // on PATH; TWIRL_SCREENSHOT=FILE also saves the menu as a PNG)
 import fs from "node:fs";
@@ -17,7 +19,9 @@ if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
 const probeDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-probe-"));
 fs.writeFileSync(path.join(probeDir, "coins.twirl"), "get STORECOINS\nget TotalSpins\n");
 fs.writeFileSync(path.join(probeDir, "bad.twirl"), "start InGame\nfly 3\n");
-const { server, origin } = await serve(root, { "probe/": probeDir });
+// How often each of the page's files was sent: a first visit downloads each once.
+const fetched = new Map();
+const { server, origin } = await serve(root, { "probe/": probeDir }, (rel) => fetched.set(rel, (fetched.get(rel) || 0) + 1));
 
 // ---- The browser -----------------------------------------------------------------------------
 const { context, close } = await launch();
@@ -205,6 +209,13 @@ try {
   if (!written.some(([t]) => t >= collectedAt))
     fail("no save reached IndexedDB after the coins were collected (while the game ran)");
 
+  // ---- The first visit downloaded each file once, the service worker's copy included --------
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const twice = [...fetched].filter(([f, n]) => !f.startsWith("probe/") && n > 1);
+  if (twice.length) fail("a first visit downloaded " + twice.map(([f, n]) => `${f} ${n} times`).join(", "));
+  for (const f of ["index.html", "shell.js", "twirl.js", "twirl.wasm", "twirl.data"])
+    if (!fetched.has(f)) fail("a first visit never downloaded " + f);
+
   // ---- A second tab on the same saves does not start (the two would overwrite each other) -----
   const second = await context.newPage();
   await second.goto(origin + "/index.html");
@@ -268,11 +279,12 @@ try {
   await refusing.close();
   check("storage refused");
 
-  // ---- Budgets (reported, not asserted) ------------------------------------------------------
+  // ---- Budgets (reported, not asserted, but for the download's size) ---------------------------
   let gz = 0;
   for (const f of fs.readdirSync(root)) gz += zlib.gzipSync(fs.readFileSync(path.join(root, f)), { level: 9 }).length;
+  if (gz > 1200000) fail(`the page's files are ${gz} bytes gzip-compressed, over 1.2 MB`);
   console.log(`coins kept after reload: ${coins} (${result.output.trim().replace(/\n/g, ", ")})`);
-  console.log(`download, gzip-compressed: ${(gz / 1048576).toFixed(2)} MB (budget 3 MB)`);
+  console.log(`download, gzip-compressed: ${(gz / 1e6).toFixed(2)} MB (budget 1.2 MB)`);
   console.log(`splash's first frame: ${firstFrameMs.toFixed(0)} ms after the page began loading (budget 1000 ms)`);
   console.log(`frames after the first: ${played.count - 1}, slowest ${played.maxAfterFirst.toFixed(1)} ms, ` +
               `${played.over50} over 50 ms (budget: none over 50 ms)` +

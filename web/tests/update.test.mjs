@@ -1,9 +1,9 @@
-// A new build replaces the one the service worker keeps, on the very next visit. A copy of the
-// page is served from a folder of the test's own and visited once (the worker caches it); then the
-// folder gets a new build (a new build id in the worker and the page, and marks at the end of
-// shell.js and twirl.js). The next visit runs all of the new build at once, without reloading
-// itself; once the player has left it, the new worker has taken over and dropped the old copy, and
-// the new build starts with the network cut off.
+// A new build replaces the one the service worker keeps, on the very next visit. A copy of the page
+// is served from a folder of the test's own and visited once (the worker caches it); then the
+// folder gets a new build (a new build id in the worker, the page and the manifest, and marks at
+// the end of shell.js and twirl.js). The next visit runs all of the new build at once, without
+// reloading itself; once the player has left it, the new worker has taken over and dropped the old
+// copy, and the new build starts with the network cut off.
 // Usage: node update.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import os from "node:os";
@@ -56,7 +56,7 @@ await run(300000, cleanup, async () => {
 
   // ---- A new build is served --------------------------------------------------------------
   const newBuild = oldBuild + "n";
-  for (const file of ["index.html", "sw.js"]) {
+  for (const file of ["index.html", "sw.js", "manifest.webmanifest"]) {
     const f = path.join(root, file);
     fs.writeFileSync(f, fs.readFileSync(f, "utf8").replaceAll(oldBuild, newBuild));
   }

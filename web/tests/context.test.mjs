@@ -1,0 +1,102 @@
+// A lost WebGL context comes back. Phones drop the contexts of background tabs and under memory
+// pressure; the page asks the browser to restore its context (Chromium refuses otherwise) and
+// makes every texture and picture again once it is back. The context is lost and restored on the
+// menu and while the spinner turns: the loss's default is prevented, the picture is back within
+// a few of the game's frames, the throw goes on with its spins and the coins stay as they were,
+// and WebGL reports nothing on the console (an object of the lost context used on the new one
+// would be an INVALID_OPERATION there).
+// Usage: node context.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
+import fs from "node:fs";
+import path from "node:path";
+import { fail, serve, launch, finger, patience, waitScene, waitFrames, waitButton, tapButton, run } from "./browser.mjs";
+
+const root = path.resolve(process.argv[2] || "build/web");
+if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
+const { server, origin } = await serve(root);
+const { context, close } = await launch();
+async function cleanup() {
+  await close();
+  server.close();
+}
+
+// The mean brightness of what the page shows, 0 (black) to 1, from a screenshot of it.
+async function brightness(page) {
+  const png = await page.screenshot();
+  return page.evaluate(async (b64) => {
+    const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const g = canvas.getContext("2d");
+    g.drawImage(bitmap, 0, 0);
+    const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    let sum = 0;
+    for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+    return sum / (d.length / 4) / 765;
+  }, png.toString("base64"));
+}
+
+// Loses the page's WebGL context and has the browser restore it; returns whether the page
+// prevented the loss's default (else the browser will not restore it), and the game's frame when
+// the context was back.
+const loseAndRestore = (page) => page.evaluate((patience) => new Promise((resolve, reject) => {
+  const canvas = document.getElementById("canvas");
+  const gl = canvas.getContext("webgl") || canvas.getContext("webgl2");
+  const lose = gl && gl.getExtension("WEBGL_lose_context");
+  if (!lose) return reject(new Error("the page's canvas has no WebGL context to lose"));
+  canvas.addEventListener("webglcontextlost", (e) => {
+    if (!e.defaultPrevented) return resolve({ prevented: false });
+    setTimeout(() => lose.restoreContext(), 100);
+    setTimeout(() => reject(new Error("the browser did not restore the context")), patience);
+  }, { once: true });
+  canvas.addEventListener("webglcontextrestored", () => {
+    resolve({ prevented: true, frame: window.twirlState.frame, at: performance.now() });
+  }, { once: true });
+  lose.loseContext();
+}), patience);
+
+const label = (page, name) => page.evaluate((n) => Module.twirlButton(n).text, name);
+
+await run(240000, cleanup, async () => {
+  const page = context.pages()[0] || (await context.newPage());
+  const problems = [];
+  page.on("console", (m) => {
+    if (m.type() === "error" || /WebGL|GL_/.test(m.text())) problems.push(m.type() + ": " + m.text());
+  });
+  page.on("pageerror", (e) => problems.push(String(e)));
+  const { tap, swipe } = await finger(context, page);
+
+  // Lost and restored where the game is now: the picture is back within a few frames.
+  const survives = async (where) => {
+    const before = await brightness(page);
+    if (before < 0.05) fail(`${where}: the page is black before its context is lost (${before.toFixed(3)})`);
+    const back = await loseAndRestore(page);
+    if (!back.prevented) fail(`${where}: nothing prevented the default of webglcontextlost, so the browser may not restore the context`);
+    await waitFrames(page, 3, back.frame);
+    const after = await brightness(page);
+    const ms = (await page.evaluate(() => performance.now())) - back.at;
+    console.log(`${where}: brightness ${before.toFixed(3)} before, ${after.toFixed(3)} ${ms.toFixed(0)} ms after the context was back`);
+    if (after < before * 0.7) fail(`${where}: three frames after the context was back the page is dark (${after.toFixed(3)}, ${before.toFixed(3)} before)`);
+  };
+
+  await page.goto(origin + "/index.html");
+  await waitScene(page, "Menu");
+  await waitButton(page, "menuPageHandler.guestClick");
+  await survives("on the menu");
+  // The menu still answers: PLAY opens the game.
+  await tapButton(page, tap, "menuPageHandler.guestClick");
+  await waitScene(page, "InGame");
+  await waitButton(page, "gamePlayHandler.button3DClick");  // the game's screen is in place
+  const coins = await label(page, "gamePlayHandler.coinsTxt");
+  await swipe(550, 900, 550, 400, 6);  // a strong throw: it turns for several seconds
+  await page.waitForFunction(() => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) >= 3, null, { timeout: patience });
+  const spins = Number(await label(page, "gamePlayHandler.spinsTxt"));
+  await survives("while the spinner turns");
+  const spinsAfter = Number(await label(page, "gamePlayHandler.spinsTxt"));
+  if (!(spinsAfter >= spins)) fail(`the throw started again: ${spinsAfter} spins after the restore, ${spins} before`);
+  // The throw goes on turning and counting, and it ends as a throw ends: on the result page.
+  await page.waitForFunction((n) => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) > n, spinsAfter, { timeout: patience })
+    .catch(() => fail("the spinner stopped counting after the restore"));
+  await waitButton(page, "ResultPage.collect");
+  const coinsAfter = await label(page, "gamePlayHandler.coinsTxt");
+  if (coinsAfter !== coins) fail(`the coins were ${coins} before the context was lost and ${coinsAfter} after`);
+  if (problems.length) fail("the console reported:\n  " + problems.join("\n  "));
+});
