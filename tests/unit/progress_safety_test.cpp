@@ -138,11 +138,39 @@ std::optional<uid_t> permissionUser() {
     return geteuid();
 }
 
+constexpr const char* kNoPermissionUser =
+    "running as root, and the game cannot run as an unprivileged user here (dropping to nobody is "
+    "refused, or nobody cannot reach " TWIRL_BINARY "); as root, file permissions would not apply";
+
+// A data folder that may be written but not listed (mode 0300) cannot be locked through its own
+// descriptor; the second copy is still refused there, and the first plays and saves.
+TEST(SecondCopy, IsRefusedAlsoWhereTheFolderCannotBeListed) {
+    auto user = permissionUser();
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
+    Folder f("unlisted");
+    const std::string data = f / "data";
+    makeSave(f, data, *user);
+    chmod(data.c_str(), 0300);
+    std::string first = writeScript(f, "first.twirl",
+                                    "set STORECOINS int 600\nset mark int 1\nframes 100000000\n");
+    Child running = start({.args = {"--script", first, "--data-dir", data}, .uid = user});
+    ASSERT_TRUE(running.waitFor("set mark int 1\n")) << running.err;
+    std::string second = writeScript(f, "second.twirl", "set STORECOINS int 1\n");
+    Result r = run({.args = {"--script", second, "--data-dir", data}, .uid = user});
+    EXPECT_TRUE(r.exited(1)) << r.status << r.err;
+    EXPECT_EQ(gameLines(r.err), std::vector<std::string>{"Twirl is already running with the data folder " + data});
+    EXPECT_EQ(r.report, "");
+    EXPECT_EQ(gameLines(running.err), std::vector<std::string>{});
+    kill(running.pid, SIGTERM);
+    EXPECT_TRUE(WIFEXITED(running.finish()));
+    chmod(data.c_str(), 0755);
+    Engine engine;
+    EXPECT_EQ(openProgressStore(data)->get("STORECOINS"), StoreValue(std::int32_t(600)));
+}
+
 TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
     auto user = permissionUser();
-    if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused, or nobody cannot reach " TWIRL_BINARY
-                               "); as root, file permissions would not apply";
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
     const std::vector<Unwritable> cases = {
         {"read-only file", [](const std::string& d) { chmod((d + "/progress.db").c_str(), 0444); }, true,
          "the save file progress.db is read-only"},
@@ -157,7 +185,7 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
              fs::remove(d + "/progress.db");
              fs::create_symlink("progress.db", d + "/progress.db");
          },
-         false, "Too many levels of symbolic links"},
+         false, "progress.db is a symbolic link"},
     };
     const std::string script =
         "start InGame\n"
@@ -214,9 +242,7 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
 // the sessions after it are saved.
 TEST(UnwritableSave, OnceWritableAgainEveryLaterSessionIsSaved) {
     auto user = permissionUser();
-    if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused, or nobody cannot reach " TWIRL_BINARY
-                               "); as root, file permissions would not apply";
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
     Folder f("writable-again");
     const std::string data = f / "data";
     makeSave(f, data, *user);
