@@ -51,17 +51,14 @@ void gamePlayHandler::onLoad() {
 }
 
 // Quitting (or leaving the scene) never loses collected coins: those still waiting for a popup
-// to close or for their flying coins to land go to the wallet at once, in one write.
+// to close or for their flying coins to land go to the wallet at once, in one write. They are in
+// the store since COLLECT, so a game that ends without a quit pays them at its next start.
 void gamePlayHandler::payAtQuit() {
     if (paidAtQuit_) return;
-    long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
     paidAtQuit_ = true;
-    awardInFlight_ = 0;
     bonusCoins = 0;
-    if (waiting < 1) return;
-    int coins = int(std::min<long long>(waiting, std::numeric_limits<int>::max()));
-    Log::info("paying " + toText(coins) + " collected coins at quit");
-    StoreManager::AddCoins(coins);
+    int coins = StoreManager::PayCollectedCoins();
+    if (coins > 0) Log::info("paying " + toText(coins) + " collected coins at quit");
 }
 
 void gamePlayHandler::onDestroyed() {
@@ -194,11 +191,9 @@ Routine gamePlayHandler::showCoinAnimation(int spinsCount) {
     int n = std::clamp(spinsCount, 2, cap);
     if (coinEffectObj && canvasObj)
         for (int i = 0; i < n; ++i) GameObject::instantiate(*coinEffectObj, canvasObj.get());
-    awardInFlight_ += coinsToAdd;
     co_await seconds(1);
     if (paidAtQuit_) co_return;
-    awardInFlight_ -= coinsToAdd;
-    StoreManager::AddCoins(coinsToAdd);
+    StoreManager::LandCollectedCoins(coinsToAdd);
     displayCoins();
 }
 

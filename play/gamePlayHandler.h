@@ -88,8 +88,7 @@ private:
     void showBackground(int index);
     void payAtQuit();
 
-    // Coins of awards that have started and not yet reached the wallet (the second of flying
-    // coins); paid at once if the game quits before.
-    long long awardInFlight_ = 0;
+    // The collected coins not yet landed were paid at the quit; a flight still under way adds
+    // nothing more.
     bool paidAtQuit_ = false;
 };
