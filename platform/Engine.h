@@ -103,6 +103,9 @@ public:
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerDelta() const { return delta_; }
+    // The topmost active, interactable hit area at a point of the screen (what a press there
+    // would reach), or null.
+    HitArea* hitTest(Vec2 screen);
 
     // ---- drawing ----
     void buildDrawList(DrawList& out);
@@ -172,7 +175,6 @@ private:
     void runTriggers();
     void collectComponents(GameObject& o);
     void refreshLists();
-    HitArea* hitTest(Vec2 p);
     // Offers an event to the active components from the topmost down; true when one took it.
     bool offerTopDown(const std::function<bool(Component&)>& take);
     void freeGraveyard();

@@ -140,7 +140,7 @@ std::optional<uid_t> permissionUser() {
 
 constexpr const char* kNoPermissionUser =
     "running as root, and the game cannot run as an unprivileged user here (dropping to nobody is "
-    "refused, or nobody cannot reach " TWIRL_BINARY "); as root, file permissions would not apply";
+    "refused); as root, file permissions would not apply";
 
 // A data folder that may be written but not listed (mode 0300) cannot be locked through its own
 // descriptor; the second copy is still refused there, and the first plays and saves.

@@ -1129,14 +1129,21 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
     auto platform = SdlPlatform::create(options, error);
     check(platform != nullptr, "a window on Xvfb: " + error);
     if (!platform) std::exit(1);
-    auto settle = [&] {
-        for (int i = 0; i < 10; ++i) {
+    // Pumps the window's events until `done` holds (the X server and SDL have caught up), for ten
+    // seconds at most: a loaded machine may take its time, only a real fault takes that long.
+    auto settleUntil = [&](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
             pollAll(*platform);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        pollAll(*platform);
     };
-    settle();
     int x = -1, y = -1, w = 0, h = 0;
+    auto at = [&](int wx, int wy, int ww, int wh) {
+        return sdltest::xGeometry(*platform, x, y, w, h) && x == wx && y == wy && w == ww && h == wh;
+    };
+    settleUntil([&] { return at(wantX, wantY, wantW, wantH); });
     check(sdltest::xGeometry(*platform, x, y, w, h), "the window is on X11");
     check(x == wantX && y == wantY && w == wantW && h == wantH,
           "window at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -1144,12 +1151,14 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
     check(sdltest::fullscreen(*platform) == startFullscreen, "fullscreen as asked");
     // F11 switches, and switches back to the same place.
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    settleUntil([&] { return sdltest::fullscreen(*platform) != startFullscreen; });
+    check(sdltest::fullscreen(*platform) != startFullscreen, "F11 switches");
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    const int x1 = x, y1 = y, w1 = w, h1 = h;
+    settleUntil([&] { return sdltest::fullscreen(*platform) == startFullscreen && at(x1, y1, w1, h1); });
     int x2 = -1, y2 = -1, w2 = 0, h2 = 0;
     sdltest::xGeometry(*platform, x2, y2, w2, h2);
-    check(x2 == x && y2 == y && w2 == w && h2 == h,
+    check(x2 == x1 && y2 == y1 && w2 == w1 && h2 == h1,
           "after F11 twice: " + std::to_string(x2) + "," + std::to_string(y2) + " " +
               std::to_string(w2) + "x" + std::to_string(h2));
     std::exit(failures ? 1 : 0);

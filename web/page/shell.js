@@ -55,6 +55,9 @@
   const output = [];
   window.twirlResult = undefined;
   window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
+  // For the page's tests, read-only: the scene that is up, the game's frame and the headline of
+  // the notice on screen ("" for none), after every frame.
+  window.twirlState = { scene: "", frame: 0, notice: "" };
 
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
@@ -249,6 +252,11 @@
     },
     twirlFlush: flush,
     twirlShare: share,
+    // For the page's tests, read-only: where the button of a runner name (menuPageHandler.guestClick)
+    // is on the game's screen, whether a press at its centre reaches it, and whether it has come
+    // to rest. null for a name the scene does not have.
+    twirlButton: (name) => (Module._twirl_button
+      ? JSON.parse(Module.ccall("twirl_button", "string", ["string"], [name])) : null),
     twirlScriptDone: (status, out, err) => {
       window.twirlResult = { status: status, output: out, errors: err };
     },

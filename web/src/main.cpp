@@ -18,6 +18,7 @@
 #include "platform/WindowLoop.h"
 #include "platform/Render.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "web/src/PageProbe.h"
 #include "web/src/WebHost.h"
 
 namespace {
@@ -68,8 +69,11 @@ void tellNotice() {
         for (const auto& line : banner->detail)
             if (line && !line->text().empty()) detail += (detail.empty() ? "" : " ") + line->text();
     }
-    EM_ASM({ Module.twirlNotice = UTF8ToString($0); Module.twirlNoticeDetail = UTF8ToString($1); },
-           headline.c_str(), detail.c_str());
+    EM_ASM({
+        Module.twirlNotice = UTF8ToString($0);
+        Module.twirlNoticeDetail = UTF8ToString($1);
+        Module.twirlNoticeTold = (Module.twirlNoticeTold || 0) + 1;
+    }, headline.c_str(), detail.c_str());
 }
 
 void step(Page& p) {
@@ -82,6 +86,7 @@ void step(Page& p) {
     // hidden, so the loop's rest is not needed here.
     WindowLoop::Rest rest;
     p.loop->frame(rest);
+    probeFrame(p.game->engine());
 }
 
 // Called by the browser once per displayed frame.
