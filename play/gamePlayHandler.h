@@ -87,8 +87,10 @@ private:
     void showHelp4();
     void showBackground(int index);
     void payAtQuit();
+    void keepThrowInFlight();
 
     // The collected coins not yet landed were paid at the quit; a flight still under way adds
     // nothing more.
     bool paidAtQuit_ = false;
+    bool keptThrow_ = false;  // the throw ended early has been kept; the scene is going
 };
