@@ -228,9 +228,11 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
                                                    : "error: Progress cannot be loaded or saved: "))
             << said[0];
         EXPECT_NE(said[0].find(c.why), std::string::npos) << said[0];
-        // Nothing was written or made beside the save (the game's own log aside).
+        // Nothing was written or made beside the save (the game's own log aside, which is kept
+        // there wherever the folder takes files).
         chmod(data.c_str(), 0755);
         auto now = snapshot(data);
+        EXPECT_EQ(now.count("twirl.log"), std::string(c.name) == "read-only folder" ? 0u : 1u);
         now.erase("twirl.log");
         before.erase("twirl.log");
         EXPECT_TRUE(now == before) << "the save's folder changed";
