@@ -67,11 +67,10 @@ void StoreManager::LandCollectedCoins(int coinscount) {
 }
 
 int StoreManager::PayCollectedCoins() {
+    if (Prefs::getInt(Collected_Coins, 0) == 0) return 0;  // nothing waits: nothing is written
     int paid = 0;
     Prefs::transaction([&] {
-        if (!Prefs::hasKey(Collected_Coins)) return;
         paid = collectedCoins();
-        if (Prefs::getInt(Collected_Coins, 0) == 0) return;
         Prefs::setInt(Collected_Coins, 0);
         if (paid > 0) AddCoins(paid);
     });
