@@ -56,7 +56,9 @@ await run(330000, cleanup, async () => {
     page.on("pageerror", (e) => errors.push(String(e)));
     const { tap, swipe } = await finger(context, page);
     await page.goto(origin + "/index.html");
-    await waitScene(page, "Menu");
+    // A tap in the first moments of the menu is sometimes not taken (about one in eight here,
+    // also on main): the menu settles for two seconds of its frames first.
+    await waitScene(page, "Menu", 120);
     await tapButton(page, tap, "menuPageHandler.guestClick");  // PLAY
     await waitScene(page, "InGame");
     let collected = 0;
