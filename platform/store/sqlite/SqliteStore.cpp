@@ -149,9 +149,9 @@ Outcome checkFile(sqlite3* db, bool& fresh) {
     Outcome out;
     bool empty = false;
     if (out = checkSchema(db, empty); out.verdict != Verdict::Ok) return out;
-    if (sqlite3_db_readonly(db, "main") == 1) return {Verdict::Unusable, "the file is read-only"};
     std::string integrity;
     if (!queryOne(db, "PRAGMA integrity_check(1)", &integrity, nullptr, out)) return out;
+    if (sqlite3_db_readonly(db, "main") == 1) return {Verdict::Unusable, "the file is read-only"};
     if (integrity != "ok") {
         // The first finding, on the one line the log gets.
         const std::string header = "*** in database main ***";
