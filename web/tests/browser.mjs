@@ -55,8 +55,9 @@ function findChromium() {
 
 export const viewport = { width: 390, height: 844 };
 
-// A fresh profile each time; `args` adds to chromium's command line. close() also drops the profile.
-export async function launch(args = []) {
+// A fresh profile each time; `args` adds to chromium's command line; `device` changes the phone
+// (`{ isMobile: false, hasTouch: false }`: a desktop window). close() also drops the profile.
+export async function launch(args = [], device = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-chromium-"));
   process.on("exit", () => fs.rmSync(profile, { recursive: true, force: true }));  // also after fail()
   const context = await chromium.launchPersistentContext(profile, {
@@ -64,7 +65,7 @@ export async function launch(args = []) {
     headless: true,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", ...args],
-    viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+    viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true, ...device,
   });
   const close = async () => {
     await context.close().catch(() => {});
