@@ -4,6 +4,7 @@
 // since root ignores file permissions.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -120,6 +121,37 @@ TEST(SecondCopy, OfTwoStartedTogetherOnePlaysAndLosesNothing) {
             EXPECT_FALSE(e.path().filename().string().starts_with("progress.db.corrupt"))
                 << "a fresh save was moved aside";
     }
+}
+
+// Another program holding the save's write lock as the game starts (the sqlite3 shell in BEGIN
+// EXCLUSIVE) costs nothing: the game plays on the saved values, the player is not told of any
+// problem, and once the lock is gone what was played reaches the file.
+TEST(BusySave, AtTheStartTheSessionIsStillSaved) {
+    Folder f("busy-start");
+    const std::string data = f / "data";
+    makeSave(f, data, geteuid());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "/progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string script = writeScript(f, "play.twirl",
+                                     "start InGame\ntext gamePlayHandler.coinsTxt\n"
+                                     "drag 550 900 550 400 5\nup\nwait 10\ntap ResultPage.collect\nwait 2\n"
+                                     "text gamePlayHandler.coinsTxt\nset mark int 1\nframes 100000000\n");
+    Child game = start({{"--script", script, "--data-dir", data}});
+    // Played while the file is held: every save so far waits in memory.
+    ASSERT_TRUE(game.waitFor("kept mark int 1\n")) << game.report << game.err;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    kill(game.pid, SIGTERM);
+    int status = game.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << game.err;
+    EXPECT_EQ(game.out, "gamePlayHandler.coinsTxt = \"500\"\ngamePlayHandler.coinsTxt = \"507\"\n");
+    EXPECT_EQ(gameLines(game.err), std::vector<std::string>{});
+    Engine engine;
+    auto store = openProgressStore(data);
+    EXPECT_EQ(store->get("STORECOINS"), StoreValue(std::int32_t(507)));
+    EXPECT_EQ(store->get("TotalSpins"), StoreValue(std::int32_t(7)));
+    EXPECT_EQ(store->get("s2"), StoreValue(std::string("true")));
 }
 
 // Runs `script` on a save that the unprivileged user cannot write in some way, as that user.
