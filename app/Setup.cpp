@@ -18,6 +18,7 @@
 #include "screens/Sharing.h"
 #include "scenes/Scenes.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "store/StoreManager.h"
 
 namespace {
 // Reports every write on a file descriptor (used by the crash-safety tests): "try K V" before the
@@ -164,6 +165,10 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     // (the store has put the same line on the terminal).
     store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
+    // Coins collected in a game that ended before they landed (a kill, a power cut, a tab closed
+    // at once) are the player's: they go to the wallet before anything shows it.
+    if (int paid = StoreManager::PayCollectedCoins(); paid > 0)
+        Log::info("paid " + toText(paid) + " coins collected in the last game");
 
     if (!headless || options.render) {
         SdlOptions so;

@@ -129,6 +129,8 @@ void ResultPage::collect() {
     gamePlayHandler* hud = gamePlayHandler::Instance;
     if (hud) {
         hud->bonusCoins = spinCheck::Instance ? spinCheck::Instance->spinsCountValue : 0;
+        // Stored before anything else happens: from this tap on, the coins survive any end.
+        StoreManager::CollectCoins(hud->bonusCoins);
         hud->resetGamePlay();
     }
     if (AdManager* ads = AdManager::Instance()) ads->ShowInterstitial();
