@@ -1,8 +1,8 @@
-# The two commands of the README: `make play` and `make test`.
+# The commands of the README: `make play`, `make test`, `make web`, `make install`.
 # At most four jobs: containers often report more processors than they may use.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 4 ] && n=4; echo $$n)
 
-.PHONY: play test deps deps-play deps-web build-release build-test build-web web bench bench-web soak fuzz clean
+.PHONY: play test deps deps-play deps-web build-release build-test build-web web install uninstall bench bench-web soak fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -17,6 +17,16 @@ build-release: deps-play
 
 play: build-release
 	./build/release/twirl $(ARGS)
+
+# The game as a desktop application: the program, its menu entry, metainfo and icons under
+# PREFIX (default /usr/local), below DESTDIR when given (a package's staging folder).
+# `make uninstall` (with the same DESTDIR) takes away what the last `make install` put there.
+PREFIX ?= /usr/local
+install: build-release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" cmake --build build/release --target uninstall
 
 deps-web:
 	@scripts/install-deps --web

@@ -98,7 +98,9 @@ private:
         frames(1);
     }
     void run(const script::KeyPress& c) {
-        // F11 and F12 belong to the window (with --render); the rest are the game's.
+        // F11 and F12 belong to the window (with --render); the rest are the game's. A window
+        // shows every frame, so F12 has one to save.
+        if (c.key == Key::F12) game_->draw();
         const bool window = game_->platform() && game_->platform()->handleKey(c.key);
         if (!window && c.key != Key::F11 && c.key != Key::F12) engine().keyDown(c.key);
         frames(1);
@@ -209,16 +211,56 @@ private:
 
 std::string checkScript(const std::string& text) { return script::parse(text).problem; }
 
+std::string terminalSafe(const std::string& text) {
+    std::string out;
+    auto escaped = [&out](unsigned char c) {
+        static const char* digits = "0123456789abcdef";
+        out += "\\x";
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f)
+                escaped(c);
+            else
+                out += char(c);
+            ++i;
+            continue;
+        }
+        // One whole, shortest UTF-8 sequence of a character that is not a C1 control.
+        std::size_t n = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
+        bool whole = n > 0 && i + n <= text.size();
+        for (std::size_t k = 1; whole && k < n; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xc0) == 0x80;
+        if (whole) {
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            whole = !(c == 0xc2 && second < 0xa0) &&                  // C1 controls
+                    !(c == 0xe0 && second < 0xa0) && !(c == 0xf0 && second < 0x90) &&  // overlong
+                    !(c == 0xed && second >= 0xa0) && !(c == 0xf4 && second >= 0x90);  // surrogates, too large
+        }
+        if (!whole) {
+            escaped(c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, n);
+        i += n;
+    }
+    return out;
+}
+
 int runScript(const Options& options, std::ostream& out, std::ostream& err,
               const StepHook& afterStep, const PhaseHook& onPhase) {
     std::ifstream in(options.script);
     if (!in) {
-        err << "twirl: cannot read the script " << options.script << "\n";
+        err << terminalSafe("twirl: cannot read the script " + options.script) << "\n";
         return 2;
     }
     script::Parsed parsed = script::parse(in);
     if (!parsed.problem.empty()) {
-        err << options.script << ":" << parsed.problem << "\n";
+        err << terminalSafe(options.script + ":" + parsed.problem) << "\n";
         return 2;
     }
     return runLines(parsed.lines, options, out, err, afterStep, onPhase);
@@ -239,7 +281,7 @@ int runLines(const std::vector<script::Line>& lines, const Options& options, std
         run.finish();
     } catch (const Refused& r) {
         out.flush();
-        err << r.message << "\n";
+        err << terminalSafe(r.message) << "\n";
         return 1;
     } catch (const Interrupted&) {
         run.quit();
@@ -248,9 +290,9 @@ int runLines(const std::vector<script::Line>& lines, const Options& options, std
     } catch (const ScriptError& e) {
         out.flush();
         if (e.line > 0)
-            err << options.script << ":" << e.line << ": " << e.message << "\n";
+            err << terminalSafe(options.script + ":" + std::to_string(e.line) + ": " + e.message) << "\n";
         else
-            err << "twirl: " << e.message << "\n";
+            err << terminalSafe("twirl: " + e.message) << "\n";
         return 2;
     }
     out.flush();

@@ -23,5 +23,9 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err,
 int runLines(const std::vector<script::Line>& lines, const Options& options, std::ostream& out,
              std::ostream& err, const StepHook& afterStep = {}, const PhaseHook& onPhase = {});
 
+// A line for the terminal: control bytes (and bytes that are not UTF-8) as \xNN, so the text of a
+// script line quoted in an error cannot move the cursor, retitle the window or worse.
+std::string terminalSafe(const std::string& text);
+
 // Checks every line's shape without running anything: empty when fine, else "N: problem".
 std::string checkScript(const std::string& text);

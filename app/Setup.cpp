@@ -15,8 +15,10 @@
 #include "platform/store/sqlite/SqliteStore.h"
 #include "assets/Assets.h"
 #include "scenes/SceneKit.h"
+#include "screens/Sharing.h"
 #include "scenes/Scenes.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "store/StoreManager.h"
 
 namespace {
 // Reports every write on a file descriptor (used by the crash-safety tests): "try K V" before the
@@ -95,6 +97,18 @@ void showStoreProblem(const std::string& problem) {
     Banner::show(head, detail, noticeStyle());
 }
 
+// F12 says where its picture went (or why there is none) with the share card's short notice.
+void tellScreenshot(const std::string& path, const std::string& problem) {
+    const BannerStyle style = kit::toastStyle(-345);
+    if (path.empty()) {
+        showShortNotice("Screenshot not saved", problem, style, kShortNoticeSeconds);
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    showShortNotice("Screenshot saved", "As " + name + " in the screenshots folder.", style,
+                    kShortNoticeSeconds);
+}
+
 std::vector<std::function<void(Engine&)>>& extraScenes() {
     static std::vector<std::function<void(Engine&)>> s;
     return s;
@@ -141,6 +155,9 @@ GameSetup::GameSetup(const Options& options, bool headless) {
                                                              .time_since_epoch()
                                                              .count()));
 
+    // Notices are laid out by the width of their lines in the game's font, with a window or not
+    // (the store's first problem is one).
+    engine_->setTextMeasure(createFontMeasure());
     std::unique_ptr<StoreBackend> store =
         dataDir.empty() ? std::make_unique<MemoryStore>() : openProgressStore(dataDir);
     if (options.reportWrites) store = std::make_unique<ReportingStore>(std::move(store), *options.reportWrites);
@@ -148,6 +165,10 @@ GameSetup::GameSetup(const Options& options, bool headless) {
     // (the store has put the same line on the terminal).
     store->onProblem([](const std::string& problem) { showStoreProblem(problem); });
     engine_->setStore(std::move(store));
+    // Coins collected in a game that ended before they landed (a kill, a power cut, a tab closed
+    // at once) are the player's: they go to the wallet before anything shows it.
+    if (int paid = StoreManager::PayCollectedCoins(); paid > 0)
+        Log::info("paid " + toText(paid) + " coins collected in the last game");
 
     if (!headless || options.render) {
         SdlOptions so;
@@ -156,8 +177,11 @@ GameSetup::GameSetup(const Options& options, bool headless) {
         so.windowWidth = options.windowWidth;
         so.windowHeight = options.windowHeight;
         so.supersample = options.supersample;
-        so.icon = assets::texture("spinner0");  // the first spinner
+        so.icon = assets::appIcon(64);  // the same picture as the desktop entry's icon
         so.screenshotDir = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) + "/screenshots";
+        so.screenshotTaken = [](const std::string& path, const std::string& problem) {
+            tellScreenshot(path, problem);
+        };
         so.renderer = options.renderer == "software" ? SdlOptions::Renderer::Software
                       : options.renderer == "gles2"  ? SdlOptions::Renderer::OpenGLES2
                                                      : SdlOptions::Renderer::Auto;

@@ -114,6 +114,13 @@ ImagePtr shareCard(int slot, int spins, int best);
 // The card of a spinner just won: 720 x 720, the spinner in `slot`, "NEW SPINNER" and its name.
 ImagePtr giftCard(int slot);
 
+// The game's icon, size x size pixels: a spinner over the middle of one of the backgrounds, taking
+// `spinnerShare` of the width. A maskable icon (a browser's home screen) keeps the spinner within
+// the safe zone every mask shape leaves, the middle circle of 80 % of the width: 0.6 does.
+constexpr float kIconSpinnerShare = 0.8f;
+constexpr float kMaskableIconSpinnerShare = 0.6f;
+ImagePtr appIcon(int size, float spinnerShare = kIconSpinnerShare);
+
 // ---- Sounds -----------------------------------------------------------------------------------
 //
 // Names (mono 16-bit, 44100 Hz, peaks at about -3 dBFS):

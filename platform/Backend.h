@@ -60,6 +60,15 @@ public:
     virtual bool screenshot(const std::string& path) = 0;
 };
 
+// How wide a line of text is drawn in the game's fonts: the SDL backend measures it with the font
+// itself; without a font an estimate stands in.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // Logical pixels; 0 when it cannot be told (then the caller estimates).
+    virtual float width(const std::string& text, float size, bool bold) = 0;
+};
+
 // ---- Sound ---------------------------------------------------------------------------------
 // A voice is one playing sound. Ids are never reused within a run.
 using VoiceId = std::uint64_t;

@@ -7,6 +7,7 @@
 // stays in sight without covering what the scenes show below it.
 //
 // The runner finds its parts as "Banner", "Banner.headline" and "Banner.detail[i]".
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct BannerStyle {
     float detailSize = 26;
     float y = 520;       // centre of the panel on the canvas (origin at the centre, y up)
     float width = 680;
+    float margin = 56;   // from each side of the panel to the widest line (clear of its frame)
 };
 
 class Banner : public Behaviour<Banner> {
@@ -43,8 +45,17 @@ public:
     void settle();  // into the strip at the top edge (done by itself for a lasting banner)
     bool settled() const { return settled_; }
 
-    // The detail broken into lines of at most `width` characters, at spaces where it can be.
-    static std::vector<std::string> wrap(const std::string& text, std::size_t width);
+    // How wide a piece of text is drawn, in the units of `width` below.
+    using Measure = std::function<float(const std::string&)>;
+    // The detail broken at spaces into at most `maxLines` lines no wider than `width`. A word
+    // wider than a line is shortened in the middle ("/home/…/progress.db"); when the lines are too
+    // many, the longest path is shortened in the middle as far as that helps, and what is still
+    // left over is cut with "…" at the end of the last line.
+    static std::vector<std::string> wrap(const std::string& text, float width, std::size_t maxLines,
+                                         const Measure& measure);
+    // `word` kept to `keep` characters (UTF-8 code points) with "…" in the middle, the end (a
+    // path's file name) keeping the larger part.
+    static std::string shortenMiddle(const std::string& word, std::size_t keep);
 
     Ref<UIImage> panel;
     Ref<Text> headline;

@@ -81,6 +81,17 @@ ShareResult Engine::share(const ShareRequest& request) {
     r.problem = "this run has no data folder to save the card in";
     return r;
 }
+void Engine::setTextMeasure(std::unique_ptr<TextMeasure> measure) {
+    textMeasure_ = std::move(measure);
+}
+float Engine::textWidth(const std::string& text, float size, bool bold) {
+    if (textMeasure_)
+        if (float w = textMeasure_->width(text, size, bold); w > 0) return w;
+    // Wider than the bold sans face's average letter, so that an estimate errs on the short side.
+    std::size_t letters = 0;
+    for (unsigned char c : text) letters += (c & 0xC0) != 0x80;
+    return float(letters) * size * 0.68f;
+}
 void Engine::openLink(const std::string& url) {
     if (links_) links_->open(url);
 }

@@ -62,6 +62,10 @@ public:
     // Without a sharer (a script without a data folder) nothing is saved or copied.
     void setSharer(std::unique_ptr<Sharer> sharer);
     ShareResult share(const ShareRequest& request);
+    // Lines of text laid out by their drawn width (the notice panel). Without a measure, or when
+    // it has no font, the width is estimated generously from the number of characters.
+    void setTextMeasure(std::unique_ptr<TextMeasure> measure);
+    float textWidth(const std::string& text, float size, bool bold = true);
     // Without a vibrator (the desktop, scripts) pulses are felt nowhere.
     void setVibrator(std::unique_ptr<Vibrator> vibrator);
     void pulse();  // one event to feel, paced (platform/Haptics.h)
@@ -191,6 +195,7 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<LinkOpener> links_;
     std::unique_ptr<Sharer> sharer_;
+    std::unique_ptr<TextMeasure> textMeasure_;
     std::unique_ptr<Vibrator> vibrator_;
     HapticPacer haptics_;
     std::unique_ptr<TweenSystem> tweens_;

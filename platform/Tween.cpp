@@ -142,9 +142,9 @@ int TweenSystem::count(const GameObject& target) const {
     return n;
 }
 
-bool TweenSystem::settling(const GameObject& target) const {
+bool TweenSystem::settling() const {
     for (auto& t : tweens_)
-        if (!t->dead && t->args.loop == Loop::None && t->target.get() == &target) return true;
+        if (!t->dead && t->args.loop == Loop::None && t->target.get()) return true;
     return false;
 }
 

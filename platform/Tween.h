@@ -105,8 +105,9 @@ public:
     void stopAll(const GameObject& target);
     void stopMoves(const GameObject& target);
     int count(const GameObject& target) const;
-    // Whether a tween that ends (not a loop) is still waiting or running on the object.
-    bool settling(const GameObject& target) const;
+    // Whether a tween that ends (not a loop) is still waiting or running on any object: a screen
+    // whose parts are still arriving.
+    bool settling() const;
     void advance(float dt);  // step 7 of the frame
 
 private:

@@ -11,6 +11,7 @@
 #include "platform/Store.h"
 #include "platform/Tween.h"
 #include "screens/BonusSpinnerPop.h"
+#include "screens/ResultPage.h"
 #include "screens/upgradePage.h"
 #include "spinner/SpinnerSlot.h"
 #include "spinner/spinCheck.h"
@@ -48,25 +49,43 @@ void gamePlayHandler::onLoad() {
     for (auto& b : bgs) bgTrans.push_back(b ? b->transform().localPosition() : Vec3{0, 0, 0});
     resultPageDisplayCount = Prefs::getInt("resultDisplayCount", 0);
     lastTimeUpgadeDisplayLevel = Prefs::getInt("resultDisplayCount", 0);
-    Engine::current().onQuit(*this, [this] { payAtQuit(); });
+    Engine::current().onQuit(*this, [this] {
+        keepThrowInFlight();
+        payWaitingCoins("at quit");
+    });
 }
 
 // Quitting (or leaving the scene) never loses collected coins: those still waiting for a popup
-// to close or for their flying coins to land go to the wallet at once, in one write.
-void gamePlayHandler::payAtQuit() {
-    if (paidAtQuit_) return;
-    long long waiting = awardInFlight_ + std::max(bonusCoins, 0);
-    paidAtQuit_ = true;
-    awardInFlight_ = 0;
+// to close or for their flying coins to land go to the wallet at once, in one write. They are in
+// the store since COLLECT, so a game that ends without a quit pays them at its next start.
+void gamePlayHandler::payWaitingCoins(const char* when) {
+    if (paidWaiting_) return;
+    paidWaiting_ = true;
     bonusCoins = 0;
-    if (waiting < 1) return;
-    int coins = int(std::min<long long>(waiting, std::numeric_limits<int>::max()));
-    Log::info("paying " + toText(coins) + " collected coins at quit");
-    StoreManager::AddCoins(coins);
+    int coins = StoreManager::PayCollectedCoins();
+    if (coins > 0) Log::info("paying " + toText(coins) + " collected coins " + when);
+}
+
+// A total the HUD has shown is never taken back: a throw ended early (back to the menu during the
+// throw or in the half second before its result opens, or a quit) adds its counted spins to the
+// total and the best as its stop would. Its coins are forfeit, as Home on the result page
+// forfeits them, and no result is counted. A throw whose result page has opened is stored already.
+void gamePlayHandler::keepThrowInFlight() {
+    spinCheck* spinner = spinCheck::Instance;
+    if (keptThrow_ || !spinner || spinner->spinsCountValue < 1) return;
+    if (ResultPage::Instance && ResultPage::Instance->gameObject().activeSelf()) return;
+    keptThrow_ = true;
+    Log::info("keeping the " + toText(spinner->spinsCountValue) + " spins of a throw ended early");
+    Prefs::transaction([&] {
+        Prefs::setInt(StoreManager::Total_Spins, spinner->totalSpinsValue);
+        if (spinner->spinsCountValue > Prefs::getInt(StoreManager::Best_Spins, 0))
+            Prefs::setInt(StoreManager::Best_Spins, spinner->spinsCountValue);
+    });
 }
 
 void gamePlayHandler::onDestroyed() {
-    payAtQuit();  // a scene change that comes first must not lose them either
+    keepThrowInFlight();
+    payWaitingCoins("on leaving the game");  // a scene change that comes first must not lose them
     if (Instance == this) Instance = nullptr;
 }
 
@@ -185,11 +204,9 @@ Routine gamePlayHandler::showCoinAnimation(int spinsCount) {
     int n = std::clamp(spinsCount, 2, cap);
     if (coinEffectObj && canvasObj)
         for (int i = 0; i < n; ++i) GameObject::instantiate(*coinEffectObj, canvasObj.get());
-    awardInFlight_ += coinsToAdd;
     co_await seconds(1);
-    if (paidAtQuit_) co_return;
-    awardInFlight_ -= coinsToAdd;
-    StoreManager::AddCoins(coinsToAdd);
+    if (paidWaiting_) co_return;
+    StoreManager::LandCollectedCoins(coinsToAdd);
     displayCoins();
 }
 
@@ -322,8 +339,10 @@ bool gamePlayHandler::onBack() {
     } else if (spinCheck::Instance && spinCheck::Instance->isCam3DEnabled) {
         makeCam3DDisable();
     } else {
-        // Coins of a throw still flying to the counter are paid before the scene goes.
-        payAtQuit();
+        // Coins of a throw still flying to the counter are paid before the scene goes, and a
+        // throw under way keeps its spins.
+        keepThrowInFlight();
+        payWaitingCoins("on leaving the game");
         playSound(InGameSounds::RestBtn);
         SceneManager::loadSceneAsync(SceneNames::MENU);
     }

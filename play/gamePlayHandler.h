@@ -86,10 +86,11 @@ private:
     void showHelp3();
     void showHelp4();
     void showBackground(int index);
-    void payAtQuit();
+    void payWaitingCoins(const char* when);  // `when` ends its log line: "at quit", ...
+    void keepThrowInFlight();
 
-    // Coins of awards that have started and not yet reached the wallet (the second of flying
-    // coins); paid at once if the game quits before.
-    long long awardInFlight_ = 0;
-    bool paidAtQuit_ = false;
+    // The collected coins not yet landed were paid (at the quit or on leaving the game); a flight
+    // still under way adds nothing more.
+    bool paidWaiting_ = false;
+    bool keptThrow_ = false;  // the throw ended early has been kept; the scene is going
 };

@@ -203,7 +203,8 @@ void buildSpeedometer(GameObject* canvas, gamePlayHandler& h) {
 void buildResultPage(GameObject* page, ResultPage& r) {
     picture("Shade", page, {0, 0, 0}, "white", {720, 1280}, {0.02f, 0.03f, 0.09f, 0.82f});
     picture("Panel", page, {0, 70, 0}, "panel_dark", {640, 820}, {1, 1, 1, 0.97f});
-    picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
+    GameObject* trophy = picture("Trophy", page, {0, 420, 0}, "icon_trophy", {96, 96}, kGold);
+    KIT_WIRE(r, ResultPage::trophyObj, trophy);
     GameObject* title = text("Title", page, {0, 345, 0}, "GREAT SPIN!", 48, {560, 64}, kInk);
     KIT_WIRE(r, ResultPage::headlineTxt, title);
 

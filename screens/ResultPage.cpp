@@ -51,6 +51,13 @@ void ResultPage::Open() {
     Prefs::setInt(StoreManager::Total_Spins, total);
     int best = Prefs::getInt(StoreManager::Best_Spins, 0);
     setText(headlineTxt, headlineFor(spins, spins > best));
+    // No trophy over "NO SPIN THIS TIME".
+    if (trophyObj) {
+        if (spins > 0)
+            trophyObj->show();
+        else
+            trophyObj->hide();
+    }
     if (spins > best) {
         playSound(InGameSounds::BestScore);
         best = spins;
@@ -122,6 +129,8 @@ void ResultPage::collect() {
     gamePlayHandler* hud = gamePlayHandler::Instance;
     if (hud) {
         hud->bonusCoins = spinCheck::Instance ? spinCheck::Instance->spinsCountValue : 0;
+        // Stored before anything else happens: from this tap on, the coins survive any end.
+        StoreManager::CollectCoins(hud->bonusCoins);
         hud->resetGamePlay();
     }
     if (AdManager* ads = AdManager::Instance()) ads->ShowInterstitial();

@@ -26,6 +26,7 @@ public:
     Ref<Text> collectCoinsTxt;
     Ref<Text> videoEarnCoinsTxt;
     Ref<Text> headlineTxt;  // the page's title, fitted to the throw
+    Ref<GameObject> trophyObj;  // above the title, for a throw that counted spins
     ShareCardMaker shareCard;  // the share button's card and notice (scene data)
 
     // The title for a throw of `spins` spins; `newBest` when it beat the stored best.

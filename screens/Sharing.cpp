@@ -3,10 +3,6 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
-namespace {
-constexpr float kNoticeSeconds = 2.5f;
-}
-
 void showShortNotice(const std::string& headline, const std::string& detail,
                      const BannerStyle& style, float seconds) {
     Banner* shown = Banner::current();
@@ -29,7 +25,7 @@ bool tell(const ShareResult& r, const BannerStyle& notice, const std::function<s
     const std::string extra = shared && onShared ? onShared() : std::string();
     if (r.sheet) {
         Log::info("shared the card");
-        showShortNotice("Shared", extra, notice, kNoticeSeconds);
+        showShortNotice("Shared", extra, notice, kShortNoticeSeconds);
         return true;
     }
     if (r.cancelled) {
@@ -40,7 +36,7 @@ bool tell(const ShareResult& r, const BannerStyle& notice, const std::function<s
         Log::info(std::string("share card downloaded") + (r.copied ? "; text copied" : "; text not copied"));
         showShortNotice("Card downloaded",
                         joined(r.copied ? "Text copied." : "The text could not be copied.", extra),
-                        notice, kNoticeSeconds);
+                        notice, kShortNoticeSeconds);
         return true;
     }
     if (!r.savedTo.empty()) {
@@ -48,16 +44,16 @@ bool tell(const ShareResult& r, const BannerStyle& notice, const std::function<s
                   (r.copied ? "; text copied" : ""));
         showShortNotice("Card saved",
                         joined("In the screenshots folder." + (r.copied ? " Text copied." : std::string()), extra),
-                        notice, kNoticeSeconds);
+                        notice, kShortNoticeSeconds);
         return true;
     }
     if (r.copied) {
         Log::info("share text copied; no card saved (" + r.problem + ")");
-        showShortNotice("Text copied", joined("The text is on the clipboard.", extra), notice, kNoticeSeconds);
+        showShortNotice("Text copied", joined("The text is on the clipboard.", extra), notice, kShortNoticeSeconds);
         return true;
     }
     Log::warning("cannot share: " + r.problem);
-    showShortNotice("Cannot share", "There is nowhere to save the card.", notice, kNoticeSeconds);
+    showShortNotice("Cannot share", "There is nowhere to save the card.", notice, kShortNoticeSeconds);
     return false;
 }
 

@@ -13,6 +13,9 @@ struct ShareCardMaker {
     BannerStyle notice;                                           // the look of the notice
 };
 
+// How long the short notices of sharing and screenshots stay.
+constexpr float kShortNoticeSeconds = 2.5f;
+
 // The card of a spinner just won (the gift popup's share).
 struct GiftCardMaker {
     std::function<ImagePtr(int slot)> draw;  // scene data

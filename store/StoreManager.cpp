@@ -19,6 +19,7 @@ static StaticReset resetStoreManager([] {
     StoreManager::ShowHelp1 = "showHelp1";
     StoreManager::ShowHelp2 = "showHelp2";
     StoreManager::SelectedSpinner = "spinner";
+    StoreManager::Collected_Coins = "collectedCoins";
 });
 
 // Each change of the balance reads and writes it in one transaction, so nothing can come between
@@ -38,6 +39,42 @@ void StoreManager::ReduceCoins(int coinscount) {
         Coins = saturatingAdd(Coins, -(long long)coinscount);
         Prefs::setInt(KEY_COINS, Coins);
     });
+}
+
+namespace {
+// The collected coins as stored; an edited or damaged value below zero counts as none.
+int collectedCoins() {
+    int stored = Prefs::getInt(StoreManager::Collected_Coins, 0);
+    if (stored >= 0) return stored;
+    Log::warning("stored " + StoreManager::Collected_Coins + " " + toText(stored) +
+                 " is below zero; counting no collected coins");
+    return 0;
+}
+}  // namespace
+
+void StoreManager::CollectCoins(int coinscount) {
+    if (coinscount < 1) return;
+    Prefs::transaction([&] {
+        Prefs::setInt(Collected_Coins, saturatingAdd(collectedCoins(), coinscount));
+    });
+}
+
+void StoreManager::LandCollectedCoins(int coinscount) {
+    Prefs::transaction([&] {
+        Prefs::setInt(Collected_Coins, std::max(0, collectedCoins() - std::max(coinscount, 0)));
+        AddCoins(coinscount);
+    });
+}
+
+int StoreManager::PayCollectedCoins() {
+    if (Prefs::getInt(Collected_Coins, 0) == 0) return 0;  // nothing waits: nothing is written
+    int paid = 0;
+    Prefs::transaction([&] {
+        paid = collectedCoins();
+        Prefs::setInt(Collected_Coins, 0);
+        if (paid > 0) AddCoins(paid);
+    });
+    return paid;
 }
 
 int StoreManager::GetCoins() {

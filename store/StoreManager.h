@@ -17,10 +17,22 @@ public:
     // "newSpinner" + k holds 1 while spinner k, won as a gift, has not been seen in the shop yet
     // (absent or 0 otherwise). A save from before the mark simply has no spinner marked.
     static inline std::string NewSpinner = "newSpinner";
+    // Coins collected on the result page that have not reached the wallet yet (the second of
+    // flying coins, or waiting for a popup to close). Stored at COLLECT, so a game that ends
+    // before they land (a kill, a power cut, a closed tab) pays them at its next start.
+    static inline std::string Collected_Coins = "collectedCoins";
 
     static void AddCoins(int coinscount);
     static void ReduceCoins(int coinscount);
     static int GetCoins();
+
+    // COLLECT: the coins are the player's from now on, stored apart from the wallet until they land.
+    static void CollectCoins(int coinscount);
+    // The award lands: coinscount collected coins move into the wallet, in one commit.
+    static void LandCollectedCoins(int coinscount);
+    // Every collected coin not yet landed goes to the wallet in one commit (the quit, and the
+    // start after a game that ended before they landed); returns how many.
+    static int PayCollectedCoins();
 
     // The stored video bonus. The game only ever stores 1000, 1100, ... 1500; anything else found
     // there (an edited or damaged save) is read as the nearest of those, with a warning, so the

@@ -91,21 +91,60 @@ TEST(Banner, ALastingBannerSettlesIntoAStripAtTheTopEdge) {
     EXPECT_EQ(textsDrawn(e), (std::vector<std::string>{"scene A", "Progress cannot be saved", "The disk is full."}));
 }
 
+// Widths in characters (every code point one unit), so that the cases read as plain text.
+float characters(const std::string& s) {
+    float n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 TEST(Banner, DetailIsBrokenIntoLinesAtSpaces) {
     struct Case {
         std::string text;
-        std::size_t width;
+        float width;
+        std::size_t maxLines;
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"", 10, {}},
-        {"short", 10, {"short"}},
-        {"one two three four", 9, {"one two", "three", "four"}},
-        {"exactly10c next", 10, {"exactly10c", "next"}},
-        {"a /very/long/path/that/does/not/fit end", 10, {"a", "/very/long", "/path/that", "/does/not/", "fit end"}},
-        {"two  spaces", 20, {"two spaces"}},
+        {"", 10, 3, {}},
+        {"short", 10, 3, {"short"}},
+        {"one two three four", 9, 3, {"one two", "three", "four"}},
+        {"exactly10c next", 10, 3, {"exactly10c", "next"}},
+        {"two  spaces", 20, 3, {"two spaces"}},
+        // A word wider than a line is shortened in the middle, its end kept.
+        {"a /very/long/path/that/does/not/fit end", 10, 3, {"a", "/ve\u2026ot/fit", "end"}},
+        // Too many lines: the path gives way as far as needed...
+        {"folder /tmp/w24/a-rather-long-folder/more/levels/file cannot be made now", 24, 2,
+         {"folder /tmp/\u2026levels/file", "cannot be made now"}},
+        // ... and what no path can save is cut at the end of the last line, a word at a time.
+        {"one two three four five six seven", 9, 2, {"one two", "three\u2026"}},
+        {"alpha beta gamma delta epsilon", 11, 2, {"alpha beta", "gamma\u2026"}},
+        {"alpha beta gammadeltaeps zeta", 11, 2, {"alpha beta", "gam\u2026eltaep\u2026"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Banner::wrap(c.text, c.width), c.lines) << c.text;
+    for (const Case& c : cases) {
+        const auto lines = Banner::wrap(c.text, c.width, c.maxLines, characters);
+        EXPECT_EQ(lines, c.lines) << c.text;
+        for (const std::string& line : lines) EXPECT_LE(characters(line), c.width) << line;
+    }
+}
+
+TEST(Banner, AWordShortenedInTheMiddleKeepsMoreOfItsEnd) {
+    struct Case {
+        std::string word;
+        std::size_t keep;
+        std::string shortened;
+    };
+    const std::vector<Case> cases = {
+        {"/home/player/progress.db", 100, "/home/player/progress.db"},
+        {"/home/player/progress.db", 10, "/ho\u2026ess.db"},
+        {"abcdef", 1, "\u2026"},
+        {"\u00e9t\u00e9/\u00e9t\u00e9/\u00e9t\u00e9", 5, "\u00e9\u2026\u00e9t\u00e9"},  // whole letters
+    };
+    for (const Case& c : cases) {
+        const std::string got = Banner::shortenMiddle(c.word, c.keep);
+        EXPECT_EQ(got, c.shortened) << c.word;
+        EXPECT_LE(characters(got), float(c.keep)) << c.word;
+    }
 }
 
 }  // namespace

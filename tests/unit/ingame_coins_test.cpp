@@ -4,6 +4,7 @@
 #include "play/gamePlayHandler.h"
 #include "screens/ResultPage.h"
 #include "spinner/spinCheck.h"
+#include "store/StoreManager.h"
 
 namespace {
 
@@ -76,7 +77,9 @@ TEST_F(CoinAward, LeavingTheSceneBeforeTheAwardLandsPaysIt) {
     spinCheck::Instance->spinsCountValue = 7;
     ResultPage::Instance->collect();
     steps(20);  // the coins fly
-    gamePlayHandler::Instance->bonusCoins = 5;  // and more wait, as behind a popup
+    // and more wait, collected as COLLECT does, as behind a popup
+    gamePlayHandler::Instance->bonusCoins = 5;
+    StoreManager::CollectCoins(5);
     engine().loadScene("Menu");
     steps(2);
     EXPECT_EQ(storedInt("STORECOINS"), 112);

@@ -4,6 +4,7 @@
 // since root ignores file permissions.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -122,6 +123,37 @@ TEST(SecondCopy, OfTwoStartedTogetherOnePlaysAndLosesNothing) {
     }
 }
 
+// Another program holding the save's write lock as the game starts (the sqlite3 shell in BEGIN
+// EXCLUSIVE) costs nothing: the game plays on the saved values, the player is not told of any
+// problem, and once the lock is gone what was played reaches the file.
+TEST(BusySave, AtTheStartTheSessionIsStillSaved) {
+    Folder f("busy-start");
+    const std::string data = f / "data";
+    makeSave(f, data, geteuid());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((data + "/progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string script = writeScript(f, "play.twirl",
+                                     "start InGame\ntext gamePlayHandler.coinsTxt\n"
+                                     "drag 550 900 550 400 5\nup\nwait 10\ntap ResultPage.collect\nwait 2\n"
+                                     "text gamePlayHandler.coinsTxt\nset mark int 1\nframes 100000000\n");
+    Child game = start({{"--script", script, "--data-dir", data}});
+    // Played while the file is held: every save so far waits in memory.
+    ASSERT_TRUE(game.waitFor("kept mark int 1\n")) << game.report << game.err;
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    kill(game.pid, SIGTERM);
+    int status = game.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << game.err;
+    EXPECT_EQ(game.out, "gamePlayHandler.coinsTxt = \"500\"\ngamePlayHandler.coinsTxt = \"507\"\n");
+    EXPECT_EQ(gameLines(game.err), std::vector<std::string>{});
+    Engine engine;
+    auto store = openProgressStore(data);
+    EXPECT_EQ(store->get("STORECOINS"), StoreValue(std::int32_t(507)));
+    EXPECT_EQ(store->get("TotalSpins"), StoreValue(std::int32_t(7)));
+    EXPECT_EQ(store->get("s2"), StoreValue(std::string("true")));
+}
+
 // Runs `script` on a save that the unprivileged user cannot write in some way, as that user.
 struct Unwritable {
     const char* name;
@@ -138,10 +170,39 @@ std::optional<uid_t> permissionUser() {
     return geteuid();
 }
 
+constexpr const char* kNoPermissionUser =
+    "running as root, and the game cannot run as an unprivileged user here (dropping to nobody is "
+    "refused); as root, file permissions would not apply";
+
+// A data folder that may be written but not listed (mode 0300) cannot be locked through its own
+// descriptor; the second copy is still refused there, and the first plays and saves.
+TEST(SecondCopy, IsRefusedAlsoWhereTheFolderCannotBeListed) {
+    auto user = permissionUser();
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
+    Folder f("unlisted");
+    const std::string data = f / "data";
+    makeSave(f, data, *user);
+    chmod(data.c_str(), 0300);
+    std::string first = writeScript(f, "first.twirl",
+                                    "set STORECOINS int 600\nset mark int 1\nframes 100000000\n");
+    Child running = start({.args = {"--script", first, "--data-dir", data}, .uid = user});
+    ASSERT_TRUE(running.waitFor("set mark int 1\n")) << running.err;
+    std::string second = writeScript(f, "second.twirl", "set STORECOINS int 1\n");
+    Result r = run({.args = {"--script", second, "--data-dir", data}, .uid = user});
+    EXPECT_TRUE(r.exited(1)) << r.status << r.err;
+    EXPECT_EQ(gameLines(r.err), std::vector<std::string>{"Twirl is already running with the data folder " + data});
+    EXPECT_EQ(r.report, "");
+    EXPECT_EQ(gameLines(running.err), std::vector<std::string>{});
+    kill(running.pid, SIGTERM);
+    EXPECT_TRUE(WIFEXITED(running.finish()));
+    chmod(data.c_str(), 0755);
+    Engine engine;
+    EXPECT_EQ(openProgressStore(data)->get("STORECOINS"), StoreValue(std::int32_t(600)));
+}
+
 TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
     auto user = permissionUser();
-    if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused); as root, file permissions would not apply";
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
     const std::vector<Unwritable> cases = {
         {"read-only file", [](const std::string& d) { chmod((d + "/progress.db").c_str(), 0444); }, true,
          "the save file progress.db is read-only"},
@@ -156,7 +217,7 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
              fs::remove(d + "/progress.db");
              fs::create_symlink("progress.db", d + "/progress.db");
          },
-         false, "Too many levels of symbolic links"},
+         false, "progress.db is a symbolic link"},
     };
     const std::string script =
         "start InGame\n"
@@ -199,9 +260,11 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
                                                    : "error: Progress cannot be loaded or saved: "))
             << said[0];
         EXPECT_NE(said[0].find(c.why), std::string::npos) << said[0];
-        // Nothing was written or made beside the save (the game's own log aside).
+        // Nothing was written or made beside the save (the game's own log aside, which is kept
+        // there wherever the folder takes files).
         chmod(data.c_str(), 0755);
         auto now = snapshot(data);
+        EXPECT_EQ(now.count("twirl.log"), std::string(c.name) == "read-only folder" ? 0u : 1u);
         now.erase("twirl.log");
         before.erase("twirl.log");
         EXPECT_TRUE(now == before) << "the save's folder changed";
@@ -213,8 +276,7 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
 // the sessions after it are saved.
 TEST(UnwritableSave, OnceWritableAgainEveryLaterSessionIsSaved) {
     auto user = permissionUser();
-    if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused); as root, file permissions would not apply";
+    if (!user) GTEST_SKIP() << kNoPermissionUser;
     Folder f("writable-again");
     const std::string data = f / "data";
     makeSave(f, data, *user);

@@ -57,19 +57,27 @@ TEST(ResultHeadline, FitsTheThrow) {
         EXPECT_EQ(ResultPage::headlineFor(c.spins, c.newBest), c.headline) << c.spins << " " << c.newBest;
 }
 
+// The title, and the trophy above it for a throw that counted spins (none over a throw of nothing,
+// also right after one that had it).
 TEST_F(Result, TheHeadlineSaysANewBestAndAThrowOfNothing) {
     struct Case {
         int stored, spins;
         const char* headline;
-    } cases[] = {{-1, 0, "NO SPIN THIS TIME"}, {-1, 12, "NEW BEST!"}, {12, 12, "GREAT SPIN!"},
-                 {40, 35, "AMAZING SPIN!"}};
+        bool trophy;
+    } cases[] = {{-1, 0, "NO SPIN THIS TIME", false}, {-1, 12, "NEW BEST!", true},
+                 {12, 0, "NO SPIN THIS TIME", false}, {12, 12, "GREAT SPIN!", true},
+                 {40, 35, "AMAZING SPIN!", true}};
     for (const Case& c : cases) {
         start([&](StoreBackend& s) {
             if (c.stored >= 0) s.set("BestSpins", c.stored);
         });
         open(c.spins, c.spins);
         EXPECT_EQ(label("ResultPage.headlineTxt"), c.headline) << c.stored << " " << c.spins;
+        EXPECT_EQ(named("ResultPage.trophyObj")->activeInHierarchy(), c.trophy) << c.spins;
     }
+    // A page shown again for another throw follows that throw.
+    open(0, 0);
+    EXPECT_FALSE(named("ResultPage.trophyObj")->activeInHierarchy());
 }
 
 TEST_F(Result, OnlyABetterThrowIsANewBest) {

@@ -163,4 +163,32 @@ TEST_F(RunnerTest, AnUnknownNameIsAnErrorNamingTheLine) {
     EXPECT_EQ(run("start Nowhere\n"), 2);
 }
 
+// The bytes of a script line quoted in an error reach whoever runs the script: control bytes are
+// shown escaped, so a line cannot retitle the terminal, move its cursor or clear it. Readable
+// text, in any language, stays as it is.
+TEST_F(RunnerTest, AnErrorLineShowsControlBytesEscaped) {
+    const struct {
+        std::string line;
+        std::string shown;  // the quoted part of the error
+    } cases[] = {
+        {"\x1b]0;pwned\x07", "'\\x1b]0;pwned\\x07'"},
+        {"\x1b[2J\x1b[H", "'\\x1b[2J\\x1b[H'"},
+        {"tap \x1b[31mred", "'\\x1b[31mred'"},
+        {"\xc2\x9b" "2J", "'\\xc2\\x9b2J'"},  // the one-byte CSI, written as UTF-8
+        {"\x9b" "2J", "'\\x9b2J'"},           // and alone
+        {"text a\x7f" "b", "'a\\x7fb'"},
+        {"caf\xc3\xa9", "'caf\xc3\xa9'"},
+        {"\xe2\x9c\x93", "'\xe2\x9c\x93'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(run("start RunnerTest\n" + c.line + "\n"), 2);
+        const std::string e = err.str();
+        EXPECT_NE(e.find(c.shown), std::string::npos) << e;
+        EXPECT_EQ(std::count_if(e.begin(), e.end(), [](char ch) { return ch != '\n' && (unsigned char)ch < 0x20; }), 0)
+            << e;
+        EXPECT_EQ(e.find('\x9b'), std::string::npos) << "a raw one-byte CSI";
+    }
+}
+
 }  // namespace

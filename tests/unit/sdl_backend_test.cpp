@@ -1103,19 +1103,37 @@ pid_t startXvfb(int& display) {
     return pid;
 }
 
-void noWindowManagerChild(int display, bool startFullscreen, int width, int height, int wantX,
-                          int wantY, int wantW, int wantH) {
+// In a test: an Xvfb server of its own (pid `server`, display number `display`), or the test is
+// skipped when the build has no X11 or the machine no Xvfb.
+#define XVFB_OR_SKIP(server, display)                                             \
+    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";       \
+    int display = -1;                                                             \
+    const pid_t server = startXvfb(display);                                      \
+    if (server < 0 || display < 0) {                                              \
+        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);      \
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";             \
+    }
+
+
+// In a child: the game's window on X display `display` (the child ends if there is none).
+std::unique_ptr<SdlPlatform> windowOnDisplay(int display, bool fullscreen, int width, int height) {
     setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     SdlOptions options;
     options.renderer = Renderer::Software;
-    options.fullscreen = startFullscreen;
+    options.fullscreen = fullscreen;
     options.windowWidth = width;
     options.windowHeight = height;
     std::string error;
     auto platform = SdlPlatform::create(options, error);
     check(platform != nullptr, "a window on Xvfb: " + error);
     if (!platform) std::exit(1);
+    return platform;
+}
+
+void noWindowManagerChild(int display, bool startFullscreen, int width, int height, int wantX,
+                          int wantY, int wantW, int wantH) {
+    auto platform = windowOnDisplay(display, startFullscreen, width, height);
     // Pumps the window's events until `done` holds (the X server and SDL have caught up), for ten
     // seconds at most: a loaded machine may take its time, only a real fault takes that long.
     auto settleUntil = [&](auto done) {
@@ -1176,26 +1194,14 @@ void softwareWindowChild(int display) {
 }
 
 TEST(SdlWindowOnX11, TheSoftwareRendererShowsItsWindowWithoutOpenGl) {
-    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
-    int display = -1;
-    const pid_t server = startXvfb(display);
-    if (server < 0 || display < 0) {
-        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
-    }
+    XVFB_OR_SKIP(server, display);
     EXPECT_EXIT(softwareWindowChild(display), ::testing::ExitedWithCode(0), "");
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
 }
 
 TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
-    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
-    int display = -1;
-    const pid_t server = startXvfb(display);
-    if (server < 0 || display < 0) {
-        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
-        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
-    }
+    XVFB_OR_SKIP(server, display);
     // Fullscreen: the whole 1280 x 720 display.
     EXPECT_EXIT(noWindowManagerChild(display, true, 450, 800, 0, 0, 1280, 720),
                 ::testing::ExitedWithCode(0), "");
@@ -1204,6 +1210,70 @@ TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLarge
                 ::testing::ExitedWithCode(0), "");
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
+}
+
+// ---- the window under a window manager --------------------------------------------------------
+// Openbox on Xvfb puts a title bar and borders around the window: the window with its frame fits
+// the display.
+
+// `shapeW` x `shapeH`: the shape the window keeps (9:16 once shrunk to the display, else its own).
+void windowManagerChild(int display, int width, int height, int shapeW, int shapeH) {
+    auto platform = windowOnDisplay(display, false, width, height);
+    // The window manager may still be placing the window: wait (ten seconds at most, for a loaded
+    // machine) until the framed window is on the display.
+    int x = 0, y = 0, w = 0, h = 0, cw = 0, ch = 0, cx = 0, cy = 0;
+    auto placed = [&] {
+        return sdltest::xFrameGeometry(*platform, x, y, w, h) &&
+               sdltest::xGeometry(*platform, cx, cy, cw, ch) && h > ch && x >= 0 && y >= 0 &&
+               x + w <= 1280 && y + h <= 720;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!placed() && std::chrono::steady_clock::now() < until) {
+        pollAll(*platform);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    check(sdltest::xGeometry(*platform, cx, cy, cw, ch), "the window is on X11");
+    const std::string where = "frame at " + std::to_string(x) + "," + std::to_string(y) + " " +
+                              std::to_string(w) + "x" + std::to_string(h) + ", window " +
+                              std::to_string(cw) + "x" + std::to_string(ch);
+    check(h > ch && w >= cw, "the window manager framed the window: " + where);
+    check(x >= 0 && y >= 0 && x + w <= 1280 && y + h <= 720, "the frame is on the display: " + where);
+    // As large as the display lets it be, in its shape.
+    check(h >= 700, "the frame fills the display's height: " + where);
+    check(std::abs(cw * shapeH - ch * shapeW) <= 2 * std::max(shapeW, shapeH),
+          std::to_string(shapeW) + ":" + std::to_string(shapeH) + ": " + where);
+    std::exit(failures ? 1 : 0);
+}
+
+TEST(SdlWindowWithWindowManager, AWindowTooLargeFitsTheDisplayWithItsFrame) {
+    XVFB_OR_SKIP(server, display);
+    const std::string name = ":" + std::to_string(display);
+    const pid_t wm = fork();
+    if (wm == 0) {
+        setenv("DISPLAY", name.c_str(), 1);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool up = false;
+    for (int i = 0; i < 600 && !up; ++i) {  // a loaded machine may take a while
+        up = sdltest::windowManagerOn(name);
+        int status = 0;
+        if (!up && waitpid(wm, &status, WNOHANG) == wm) break;  // openbox is not there
+        if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (up) {
+        EXPECT_EXIT(windowManagerChild(display, 3000, 3000, 9, 16), ::testing::ExitedWithCode(0), "");
+        // Exactly the display's height: only the frame makes it too tall.
+        EXPECT_EXIT(windowManagerChild(display, 450, 720, 450, 720), ::testing::ExitedWithCode(0), "");
+    }
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    if (!up) GTEST_SKIP() << "no openbox (scripts/install-deps installs it)";
 }
 
 // ---- sharing -----------------------------------------------------------------------------------

@@ -627,4 +627,150 @@ TEST_F(SqliteStoreTest, AfterCloseTheFileAloneHoldsEverything) {
     EXPECT_FALSE(store->saved("late"));
 }
 
+// Another program holding the file as the game starts (the sqlite3 shell in BEGIN EXCLUSIVE, a
+// backup tool) costs nothing: the save is opened and read, and what the game saves meanwhile
+// follows once the file is free, as during play.
+TEST_F(SqliteStoreTest, AFileHeldByAnotherProgramAtTheStartIsReadAndSavedOnceFree) {
+    const std::string dir = tmp / "data";
+    { openProgressStore(dir)->set("STORECOINS", std::int32_t{500}); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/progress.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Log::clear();
+    auto store = openProgressStore(dir);
+    EXPECT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << "the session went to memory";
+    EXPECT_EQ(store->problem(), "");
+    EXPECT_EQ(errorLines(), std::vector<std::string>{});
+    EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{500}}));
+    store->set("TotalSpins", std::int32_t{9});
+    EXPECT_FALSE(store->saved("TotalSpins"));
+    EXPECT_EQ(describe(store->get("TotalSpins")), describe(StoreValue{std::int32_t{9}}));
+    releaseWriteLock(other);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    store->retryWaiting();
+    EXPECT_TRUE(store->saved("TotalSpins"));
+    store.reset();
+    auto reopened = openProgressStore(dir);
+    EXPECT_EQ(describe(reopened->get("TotalSpins")), describe(StoreValue{std::int32_t{9}}));
+    EXPECT_EQ(describe(reopened->get("STORECOINS")), describe(StoreValue{std::int32_t{500}}));
+}
+
+// A save file is data: one that passes the version and the columns but carries code (triggers, a
+// view, a table of the same name with constraints of its own) or objects of its own is moved aside
+// unrun, as a damaged file, and the game starts fresh. Each case runs in a child with an alarm, so
+// a save that hangs the store fails the test instead of hanging it.
+TEST_F(SqliteStoreTest, ASaveThatCarriesCodeIsMovedAsideWithoutRunningIt) {
+    const std::string withGameTable =
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY NOT NULL, "
+        "CHECK ((kind = 0 AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+        " OR (kind = 1 AND typeof(value) = 'integer' AND value BETWEEN 0 AND 4294967295)"
+        " OR (kind = 2 AND typeof(value) = 'text'))) STRICT;"
+        "INSERT INTO prefs VALUES('STORECOINS', 0, 500);"
+        "PRAGMA user_version=1;";
+    struct Case {
+        const char* name;
+        std::string sql;
+    };
+    const std::vector<Case> cases = {
+        {"trigger that never ends",
+         withGameTable +
+             "CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN SELECT count(*) FROM (WITH RECURSIVE "
+             "c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT x FROM c); END;"},
+        {"trigger that refuses every save",
+         withGameTable + "CREATE TRIGGER t BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+        {"trigger that rewrites values",
+         withGameTable +
+             "CREATE TRIGGER t AFTER UPDATE ON prefs BEGIN UPDATE prefs SET value = 0 WHERE "
+             "key = 'STORECOINS' AND value <> 0; END;"},
+        {"view beside the table", withGameTable + "CREATE VIEW v AS SELECT * FROM prefs;"},
+        {"index of its own", withGameTable + "CREATE INDEX i ON prefs(value);"},
+        {"table of its own", withGameTable + "CREATE TABLE extra(x);"},
+        {"the table with a check that fails every save",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY NOT NULL, "
+         "CHECK(0)) STRICT; PRAGMA user_version=1;"},
+        {"a view in the table's place",
+         "CREATE TABLE p(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY NOT NULL) STRICT;"
+         "CREATE VIEW prefs AS SELECT * FROM p; PRAGMA user_version=1;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = tmp.path() / ("case-" + std::string(c.name));
+        fs::create_directories(dir);
+        const std::string original = foreignDatabase(tmp, c.sql.c_str()).first;
+        writeBytes((dir / "progress.db").string(), original);
+        std::string report = reportFromChild([&]() -> std::string {
+            alarm(30);
+            Log::clear();
+            auto store = openProgressStore(dir.string());
+            std::string out;
+            if (!dynamic_cast<SqliteStore*>(store.get())) out += " not a store on the file;";
+            if (!store->problem().empty()) out += " problem: " + store->problem() + ";";
+            std::vector<std::string> copies = asideCopies(dir);
+            if (copies.size() != 1) out += " " + std::to_string(copies.size()) + " copies aside;";
+            else if (readBytes(copies[0]) != original) out += " the copy aside changed;";
+            if (store->has("STORECOINS")) out += " the old coins are still read;";
+            store->set("STORECOINS", std::int32_t{42});
+            store->set("STORECOINS", std::int32_t{43});
+            if (!store->saved("STORECOINS")) out += " a save failed;";
+            store.reset();
+            auto reopened = openProgressStore(dir.string());
+            if (describe(reopened->get("STORECOINS")) != describe(StoreValue{std::int32_t{43}}))
+                out += " reopened: " + describe(reopened->get("STORECOINS")) + ";";
+            return out;
+        });
+        EXPECT_EQ(report, "");
+    }
+}
+
+// A save reached through a link is not used: a link to a save elsewhere would have the game write
+// that file, a dangling one would create the file it names outside the data folder. The game plays
+// in memory from the start and says why; the file the link names is never touched.
+TEST_F(SqliteStoreTest, ASaveThatIsALinkIsNeitherReadNorWritten) {
+    const std::string elsewhere = tmp / "elsewhere";
+    { openProgressStore(elsewhere)->set("STORECOINS", std::int32_t{500}); }
+    const std::string target = elsewhere + "/progress.db";
+    const std::string targetBytes = readBytes(target);
+    struct Case {
+        const char* name;
+        const char* link;    // the name in the data folder
+        std::string points;  // where it points
+        const char* why;     // in the player's line; empty: the save is used as usual
+    };
+    const std::vector<Case> cases = {
+        {"save linked to another", "progress.db", target, "progress.db is a symbolic link"},
+        {"dangling link", "progress.db", tmp / "nowhere/progress.db", "progress.db is a symbolic link"},
+        {"dangling link in the folder", "progress.db", tmp / "made-by-the-link.db", "progress.db is a symbolic link"},
+        {"log linked to another file", "progress.db-wal", target, "progress.db-wal is not a file"},
+        {"index linked to another file", "progress.db-shm", target, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = tmp.path() / ("case-" + std::string(c.name));
+        fs::create_directories(dir);
+        if (std::string(c.link) != "progress.db") {
+            openProgressStore(dir.string())->set("BestSpins", std::int32_t{3});
+        }
+        fs::create_symlink(c.points, dir / c.link);
+        Log::clear();
+        {
+            auto store = openProgressStore(dir.string());
+            if (*c.why) {
+                EXPECT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr);
+                EXPECT_NE(store->problem().find(c.why), std::string::npos) << store->problem();
+            } else {
+                EXPECT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << store->problem();
+            }
+            EXPECT_FALSE(store->has("STORECOINS")) << "read the save the link names";
+            store->set("STORECOINS", std::int32_t{7});
+            store->close();
+        }
+        EXPECT_TRUE(readBytes(target) == targetBytes) << "the file the link names changed";
+        EXPECT_FALSE(fs::exists(tmp / "nowhere"));
+        EXPECT_FALSE(fs::exists(tmp / "made-by-the-link.db"));
+        for (const char* suffix : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(target + suffix)) << suffix;
+    }
+    EXPECT_EQ(describe(openProgressStore(elsewhere)->get("STORECOINS")), describe(StoreValue{std::int32_t{500}}));
+}
+
 }  // namespace

@@ -74,7 +74,8 @@
 
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
-  let flushing = false, flushAgain = false;
+  // What IndexedDB holds, as this page last wrote or read it: path -> modification time (ms).
+  let known = null;
   // The game shows it on screen: at its start, or at once when it is running.
   function refused(why) {
     if (!storageOk) return;
@@ -83,15 +84,46 @@
     Module.twirlStorageRefused = true;
     if (Module.calledRun && Module._twirl_storage_refused) Module._twirl_storage_refused();
   }
-  function flush() {
-    if (!storageOk || !dataDir) return;
-    if (flushing) { flushAgain = true; return; }
-    flushing = true;
-    Module.FS.syncfs(false, (err) => {
-      flushing = false;
-      if (err) refused(String(err && err.message || err));
-      else if (flushAgain) { flushAgain = false; flush(); }
+  function localTimes(mount) {
+    const times = {};
+    Module.FS.filesystems.IDBFS.getLocalSet(mount, (err, local) => {
+      if (err) throw err;
+      for (const p of Object.keys(local.entries)) times[p] = local.entries[p].timestamp.getTime();
     });
+    return times;
+  }
+  // After every commit of the game: the files that changed since the last copy go to IndexedDB in
+  // one transaction (so the copy there is always one the game committed), made and sent while the
+  // game's frame still runs. A tab that is reloaded or closed a moment later (just after COLLECT)
+  // has already handed it to the browser; transactions apply in the order they were made.
+  function flush() {
+    if (!storageOk || !dataDir || !known) return;
+    const FS = Module.FS, IDBFS = FS.filesystems.IDBFS;
+    try {
+      const mount = FS.lookupPath(SAVE_DIR).node.mount;
+      const now = localTimes(mount);
+      const put = Object.keys(now).filter((p) => known[p] !== now[p]).sort();
+      const gone = Object.keys(known).filter((p) => !(p in now)).sort().reverse();
+      if (!put.length && !gone.length) return;
+      IDBFS.getDB(mount.mountpoint, (err, db) => {
+        if (err) return refused(String(err && err.message || err));
+        const tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+        tx.onabort = () => refused(String(tx.error && tx.error.message || "the copy was refused"));
+        const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+        for (const p of put) {
+          IDBFS.loadLocalEntry(p, (e, entry) => {
+            if (e) throw e;
+            store.put(entry, p);
+          });
+        }
+        for (const p of gone) store.delete(p);
+        for (const p of put) known[p] = now[p];
+        for (const p of gone) delete known[p];
+        if (tx.commit) tx.commit();
+      });
+    } catch (e) {
+      refused(String(e && e.message || e));
+    }
   }
 
   function mountSaves() {
@@ -110,6 +142,7 @@
     Module.addRunDependency("saves");
     FS.syncfs(true, (err) => {
       if (err) refused(String(err && err.message || err));
+      else known = localTimes(FS.lookupPath(SAVE_DIR).node.mount);  // just read: as IndexedDB holds them
       Module.removeRunDependency("saves");
     });
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});

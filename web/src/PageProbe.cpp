@@ -17,10 +17,11 @@
 
 namespace {
 
-// A button counts as at rest once no tween that ends is still to run on it or what holds it, and
-// its centre has stayed put for this many frames since: the menu's buttons spring in after a
-// delay and the result page slides, and a tap before that lands where the button is not. (Tweens
-// that loop, a button that pulses, do not move its centre.)
+// A button counts as at rest once no tween that ends is still to run anywhere on the screen, and
+// its centre has stayed put for this many frames since: the menu's buttons spring in once its
+// cover has faded, the result page slides in, and a tap before that lands where the button is
+// not yet, or on one still grown from nothing. (Tweens that loop, a button that pulses, never end
+// and do not move its centre.)
 constexpr long kRestFrames = 8;
 
 struct Spot {
@@ -51,10 +52,8 @@ Spot measure(Engine& engine, const std::string& name, const Spot& last) {
         }
         if (Text* label = findLabel(*o)) s.text = label->text();
     }
-    bool settling = false;
-    for (GameObject* p = o; p && !settling; p = p->parent()) settling = engine.tweens().settling(*p);
-    const bool moved = settling || s.shown != last.shown || std::abs(s.x - last.x) > 0.01f ||
-                       std::abs(s.y - last.y) > 0.01f;
+    const bool moved = engine.tweens().settling() || s.shown != last.shown ||
+                       std::abs(s.x - last.x) > 0.01f || std::abs(s.y - last.y) > 0.01f;
     s.stillSince = moved ? engine.frame() : last.stillSince;
     return s;
 }
@@ -86,9 +85,10 @@ void probeFrame(Engine& engine) {
         EM_ASM({ window.twirlState.scene = UTF8ToString($0); }, gScene.c_str());
     }
     Banner* banner = Banner::current();
-    const std::string notice = banner && banner->gameObject().activeInHierarchy() && banner->headline
-                                   ? banner->headline->text()
-                                   : "";
+    const std::string notice =
+        banner && banner->gameObject().activeInHierarchy() && banner->headline
+            ? banner->headline->text()
+            : "";
     if (notice != gNotice) {
         gNotice = notice;
         EM_ASM({ window.twirlState.notice = UTF8ToString($0); }, gNotice.c_str());
@@ -110,7 +110,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* twirl_button(const char* name) {
     const Spot& s = it->second;
     char buf[256];
     std::snprintf(buf, sizeof buf,
-                  "{\"shown\":%s,\"hit\":%s,\"resting\":%s,\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f,\"text\":",
+                  "{\"shown\":%s,\"hit\":%s,\"resting\":%s,\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%"
+                  ".1f,\"text\":",
                   s.shown ? "true" : "false", s.hit ? "true" : "false",
                   s.shown && gEngine->frame() - s.stillSince >= kRestFrames ? "true" : "false", s.x,
                   s.y, s.w, s.h);

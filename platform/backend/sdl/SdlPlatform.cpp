@@ -23,6 +23,10 @@
 #include "platform/backend/sdl/SdlTesting.h"
 #include "platform/backend/sdl/StderrCapture.h"
 
+#ifndef TWIRL_APP_ID
+#define TWIRL_APP_ID "org.twirl.game"
+#endif
+
 namespace {
 
 bool gAlive = false;  // SDL's video subsystem holds one window setup per process here
@@ -123,6 +127,55 @@ void fitDisplay(int& width, int& height) {
               std::to_string(height));
 }
 
+// A window manager puts its frame (title bar, borders) around the window, outside the size the
+// window was given: a window fitted to the usable area by its own size alone would have its
+// bottom below the screen's edge. Once the frame is known (the window manager tells it shortly
+// after the window is mapped; a second at most is waited for it), the window shrinks, keeping
+// its shape, until the framed whole fits the usable area, and is moved inside it. False while the
+// frame is not known yet (a busy window manager): the window's events ask again.
+bool fitFrame(SDL_Window* window, int waitMillis) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool known = false;
+    for (int waited = 0;; waited += 10) {
+        SDL_PumpEvents();
+        known = SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+                (top > 0 || left > 0 || bottom > 0 || right > 0);
+        if (known || waited >= waitMillis) break;
+        SDL_Delay(10);
+    }
+    if (!known) return false;
+    SDL_Rect usable{};
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+        return true;
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowPosition(window, &x, &y);
+    const int roomW = usable.w - left - right, roomH = usable.h - top - bottom;
+    if (roomW < 90 || roomH < 160 || w <= 0 || h <= 0) return true;
+    const bool fits = w <= roomW && h <= roomH;
+    if (!fits) {
+        const double scale = std::min(double(roomW) / w, double(roomH) / h);
+        const int asked = w, askedHeight = h;
+        w = std::min(roomW, std::max(90, int(w * scale)));
+        h = std::min(roomH, std::max(160, int(h * scale)));
+        SDL_SetWindowSize(window, w, h);
+        Log::info("the window of " + std::to_string(asked) + "x" + std::to_string(askedHeight) +
+                  " and its frame (" + std::to_string(top + bottom) + " px tall, " +
+                  std::to_string(left + right) + " px wide) do not fit the display's " +
+                  std::to_string(usable.w) + "x" + std::to_string(usable.h) + "; it opens at " +
+                  std::to_string(w) + "x" + std::to_string(h));
+    }
+    // The frame inside the usable area: centred when the window had to shrink, else only moved
+    // as far as it sticks out.
+    int nx = fits ? x : usable.x + left + (roomW - w) / 2;
+    int ny = fits ? y : usable.y + top + (roomH - h) / 2;
+    nx = std::clamp(nx, usable.x + left, usable.x + usable.w - right - w);
+    ny = std::clamp(ny, usable.y + top, usable.y + usable.h - bottom - h);
+    if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
+    return true;
+}
+
 void setIcon(SDL_Window* window, const Image& icon) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(icon.pixels().data()), icon.width, icon.height, 32, icon.width * 4,
@@ -206,6 +259,7 @@ struct SdlPlatform::Impl final : WindowBackend {
     }
     void windowEvent(Uint8 event);
 
+    bool frameToFit = false;     // the window manager's frame was not known when the window opened
     bool ownFullscreen = false;  // the window covers the display by itself (no window manager)
     SDL_Rect windowedRect{};     // where it was before
 };
@@ -313,6 +367,7 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                 }
                 break;
             case SDL_WINDOWEVENT:
+                if (frameToFit && !fullscreen()) frameToFit = !fitFrame(window, 0);
                 windowEvent(e.window.event);
                 break;
             case SDL_RENDER_TARGETS_RESET:
@@ -402,6 +457,9 @@ bool SdlPlatform::Impl::hasWindowManager() const {
 
 void SdlPlatform::Impl::saveScreenshot() {
     namespace fs = std::filesystem;
+    auto told = [this](const std::string& path, const std::string& problem) {
+        if (options.screenshotTaken) options.screenshotTaken(path, problem);
+    };
     const fs::path dir =
         options.screenshotDir.empty() ? fs::path(".") : fs::path(options.screenshotDir);
     std::error_code ec;
@@ -409,6 +467,7 @@ void SdlPlatform::Impl::saveScreenshot() {
     if (ec) {
         Log::error("cannot save a screenshot: cannot create " + dir.string() + " (" + ec.message() +
                    ")");
+        told("", "The folder " + dir.string() + " cannot be made (" + ec.message() + ").");
         return;
     }
     const std::time_t t = std::time(nullptr);
@@ -419,7 +478,12 @@ void SdlPlatform::Impl::saveScreenshot() {
     fs::path path = dir / (std::string(stamp) + ".png");
     for (int n = 2; fs::exists(path, ec); ++n)
         path = dir / (std::string(stamp) + "-" + std::to_string(n) + ".png");
-    if (renderer->screenshot(path.string())) Log::info("screenshot saved: " + path.string());
+    if (renderer->screenshot(path.string())) {
+        Log::info("screenshot saved: " + path.string());
+        told(path.string(), "");
+    } else {
+        told("", "It cannot be written in " + dir.string() + ".");
+    }
 }
 
 SdlPlatform::SdlPlatform(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -450,6 +514,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     // A renderer picked by name has batching off unless asked; we never touch GL ourselves.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    // The window's class (X11) and app id (Wayland) name the desktop entry, so that the desktop
+    // shows the entry's name and icon for the window (the environment may still say otherwise).
+    SDL_SetHintWithPriority("SDL_VIDEO_X11_WMCLASS", TWIRL_APP_ID, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority("SDL_VIDEO_WAYLAND_WMCLASS", TWIRL_APP_ID, SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_APP_NAME, "Twirl", SDL_HINT_DEFAULT);
     const std::string noDisplay = "Twirl cannot open a window: no display is available (SDL: ";
     const std::string instead = "). `twirl --script FILE --render` plays a script without one.";
     StderrCapture capture;  // the drivers SDL tries and fails print their own complaints
@@ -578,6 +647,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_RenderSetLogicalSize(impl->sdlRenderer, kLogicalWidth, kLogicalHeight);
     SDL_SetWindowMinimumSize(impl->window, 90, 160);
     if (options.icon) setIcon(impl->window, *options.icon);
+    if (!options.offscreen && !options.fullscreen && impl->hasWindowManager())
+        impl->frameToFit = !fitFrame(impl->window, 1000);
     // Fullscreen once the window is there, the way F11 does it (with or without a window manager).
     if (options.fullscreen && !options.offscreen) impl->toggleFullscreen();
     impl->windowFlags(SDL_GetWindowFlags(impl->window));
@@ -828,6 +899,60 @@ bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height) {
     return true;
 #else
     (void)platform, (void)x, (void)y, (void)width, (void)height;
+    return false;
+#endif
+}
+
+bool xFrameGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height) {
+#if TWIRL_HAVE_X11
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(platform.impl().window, &wm) || wm.subsystem != SDL_SYSWM_X11)
+        return false;
+    Display* d = wm.info.x11.display;
+    XSync(d, False);
+    // The window manager's frame is the ancestor that is a child of the root window.
+    Window w = wm.info.x11.window, root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    for (;;) {
+        if (!XQueryTree(d, w, &root, &parent, &children, &count)) return false;
+        if (children) XFree(children);
+        if (parent == root || parent == 0) break;
+        w = parent;
+    }
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, w, &a)) return false;
+    x = a.x;
+    y = a.y;
+    width = a.width + 2 * a.border_width;
+    height = a.height + 2 * a.border_width;
+    return true;
+#else
+    (void)platform, (void)x, (void)y, (void)width, (void)height;
+    return false;
+#endif
+}
+
+bool windowManagerOn(const std::string& displayName) {
+#if TWIRL_HAVE_X11
+    Display* d = XOpenDisplay(displayName.c_str());
+    if (!d) return false;
+    bool found = false;
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type,
+                                   &format, &n, &after, &data) == Success &&
+                type == XA_WINDOW && n == 1;
+        if (data) XFree(data);
+    }
+    XCloseDisplay(d);
+    return found;
+#else
+    (void)displayName;
     return false;
 #endif
 }

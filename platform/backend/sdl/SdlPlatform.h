@@ -2,6 +2,7 @@
 // The desktop backend: an SDL2 window with SDL's renderer, OpenAL Soft sound and the system's
 // link opener. Only the .cpp files of this folder include SDL, SDL_ttf, SDL_image, OpenAL or
 // fontconfig headers; everything else sees the seams of platform/Backend.h.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ struct SdlOptions {
     int windowWidth = 450, windowHeight = 800;
     // F12 writes a PNG here (created when missing); empty means the current directory.
     std::string screenshotDir;
+    // Told after each F12: the file written, or (path empty) why there is none.
+    std::function<void(const std::string& path, const std::string& problem)> screenshotTaken;
     // Auto tries OpenGL ES 2 (checked with a test draw), then SDL's own pick, then software;
     // a GL driver that draws on the CPU is passed over for the software renderer.
     enum class Renderer { Auto, Software, OpenGLES2 } renderer = Renderer::Auto;
@@ -67,6 +70,9 @@ void drawFloorFrame(SdlPlatform& platform);
 double measureBareFrameMicros(SdlPlatform& platform, int frames);
 // The same for a drawn frame: render `list` (supersampled, filtered down), read back, present.
 double measureFrameMicros(SdlPlatform& platform, const DrawList& list, int frames);
+
+// Text widths in the game's fonts (opened on first use; estimates where there is no font).
+std::unique_ptr<TextMeasure> createFontMeasure();
 
 // OpenAL Soft on the default device; null after one warning line when there is no device.
 std::unique_ptr<AudioBackend> createOpenAlAudio();

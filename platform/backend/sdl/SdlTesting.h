@@ -36,6 +36,10 @@ bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what
 // SDL believes; false when the window is not on X11.
 bool xGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
+// The same for the window manager's frame around the window (the window itself without one).
+bool xFrameGeometry(SdlPlatform& platform, int& x, int& y, int& width, int& height);
+// Whether a window manager that follows the desktop conventions runs on the X display.
+bool windowManagerOn(const std::string& displayName);
 bool builtWithX11();  // whether the backend can look at X11 at all
 // Whether the device folder (normally /dev) shows a GPU, so that `auto` tries OpenGL ES at all.
 bool gpuDevicePresent(const std::string& dev);

@@ -49,3 +49,13 @@ class SdlText {
 
 // Fontconfig's best match for the pattern ("DejaVu Sans:bold"), or empty.
 std::string findFontFile(const char* pattern);
+
+// The game's two faces, a bold and a regular sans, opened with SDL_ttf (which must be up): the
+// labels are drawn with them and the notices measured by them (createFontMeasure). Both null when
+// no sans face can be opened.
+struct GameFonts {
+    TTF_Font* bold = nullptr;     // the regular face made bold when there is no bold one
+    TTF_Font* regular = nullptr;  // the bold face when there is no regular one
+};
+GameFonts openGameFonts();
+void closeGameFonts(GameFonts& fonts);

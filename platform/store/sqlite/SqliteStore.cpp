@@ -27,6 +27,8 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr const char* kFileName = "progress.db";
 constexpr int kBusyMillis = 4;
+// Opening reads the file before the first frame; a reader is rarely kept waiting, and never long.
+constexpr int kBusyMillisAtOpen = 1000;
 // At the end of the game a little longer is fine.
 constexpr int kBusyMillisAtClose = 1000;
 // After a failed save, later saves wait in memory this long before the file is tried again.
@@ -47,20 +49,15 @@ constexpr const char* kCreateTable =
     " OR (kind = 2 AND typeof(value) = 'text'))"
     ") STRICT";
 
-struct Column {
-    const char* name;
-    const char* type;
-    int notNull;
-    int pk;
-};
-constexpr Column kColumns[] = {
-    {"key", "TEXT", 1, 1}, {"kind", "INTEGER", 1, 0}, {"value", "ANY", 1, 0}};
+// The index SQLite makes for the table's key: with the table, all a save file may hold.
+constexpr const char* kKeyIndex = "sqlite_autoindex_prefs_1";
 
 enum class Verdict { Ok, Damaged, Unusable };
 
 struct Outcome {
     Verdict verdict = Verdict::Ok;
     std::string reason;
+    bool busy = false;  // another program held the file
 };
 
 // What a failed call says about the file: damaged content is moved aside; anything else
@@ -69,7 +66,8 @@ Outcome failure(int rc, sqlite3* db) {
     int primary = rc & 0xff;
     Verdict v = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? Verdict::Damaged
                                                                         : Verdict::Unusable;
-    return {v, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+    return {v, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
 }
 
 class Statement {
@@ -92,6 +90,7 @@ class Statement {
                  : std::string();
     }
     sqlite3_int64 integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+    bool isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
 
   private:
     sqlite3_stmt* stmt_ = nullptr;
@@ -113,9 +112,43 @@ bool queryOne(sqlite3* db, const char* sql, std::string* textOut, sqlite3_int64*
     return true;
 }
 
+// A save file is data, never code: it may hold the game's table, exactly as the game makes it,
+// and the index of its key, and nothing else (no trigger, view, other index or table, and no
+// table of the same name with other columns, constraints or defaults). Read before anything
+// else touches the file, so nothing of a hostile schema ever runs. `empty`: no object at all.
+Outcome checkSchema(sqlite3* db, bool& empty) {
+    Statement s(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema");
+    bool table = false, index = false, foreignTable = false, other = false;
+    std::size_t objects = 0;
+    int rc;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        ++objects;
+        const std::string type = s.text(0), name = s.text(1), owner = s.text(2);
+        if (type == "table" && name == "prefs" && owner == "prefs" && !s.isNull(3) && s.text(3) == kCreateTable)
+            table = true;
+        else if (type == "index" && name == kKeyIndex && owner == "prefs" && s.isNull(3))
+            index = true;
+        else if (name == "prefs")
+            foreignTable = true;
+        else
+            other = true;
+    }
+    if (rc != SQLITE_DONE) return failure(rc, db);
+    empty = objects == 0;
+    if (empty) return {};
+    // Object names come from the file: the reason names none of them (it reaches the terminal).
+    if (foreignTable) return {Verdict::Damaged, "its table prefs is not the game's"};
+    if (other) return {Verdict::Damaged, "it holds objects that are not the game's"};
+    if (!table) return {Verdict::Damaged, "table prefs is missing"};
+    if (!index) return {Verdict::Damaged, "the index of table prefs is missing"};
+    return {};
+}
+
 // Reads the file without writing to it, so a damaged file is moved aside byte for byte.
 Outcome checkFile(sqlite3* db, bool& fresh) {
     Outcome out;
+    bool empty = false;
+    if (out = checkSchema(db, empty); out.verdict != Verdict::Ok) return out;
     std::string integrity;
     if (!queryOne(db, "PRAGMA integrity_check(1)", &integrity, nullptr, out)) return out;
     if (sqlite3_db_readonly(db, "main") == 1) return {Verdict::Unusable, "the file is read-only"};
@@ -129,13 +162,9 @@ Outcome checkFile(sqlite3* db, bool& fresh) {
         return {Verdict::Damaged, "integrity check failed: " + integrity};
     }
 
-    sqlite3_int64 version = 0, objects = 0;
+    sqlite3_int64 version = 0;
     if (!queryOne(db, "PRAGMA user_version", nullptr, &version, out)) return out;
-    if (!queryOne(db,
-                  "SELECT count(*) FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                  nullptr, &objects, out))
-        return out;
-    if (version == 0 && objects == 0) {
+    if (version == 0 && empty) {
         fresh = true;
         return out;
     }
@@ -143,23 +172,7 @@ Outcome checkFile(sqlite3* db, bool& fresh) {
     if (version != kSchemaVersion)
         return {Verdict::Damaged, "schema version " + std::to_string(version) + ", expected " +
                                       std::to_string(kSchemaVersion)};
-
-    Statement cols(db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info('prefs')");
-    std::size_t n = 0;
-    bool match = true;
-    int rc;
-    while ((rc = cols.step()) == SQLITE_ROW) {
-        if (n < std::size(kColumns)) {
-            const Column& c = kColumns[n];
-            match = match && cols.text(0) == c.name && cols.text(1) == c.type &&
-                    cols.integer(2) == c.notNull && cols.integer(3) == c.pk;
-        }
-        ++n;
-    }
-    if (rc != SQLITE_DONE) return failure(rc, db);
-    if (n == 0) return {Verdict::Damaged, "table prefs is missing"};
-    if (!match || n != std::size(kColumns))
-        return {Verdict::Damaged, "table prefs has unexpected columns"};
+    if (empty) return {Verdict::Damaged, "table prefs is missing"};
     return out;
 }
 
@@ -171,23 +184,58 @@ Outcome exec(sqlite3* db, const char* sql) {
     return out;
 }
 
-Outcome prepareForWrites(sqlite3* db, const std::string& path, bool fresh) {
+// A file that another program holds at the start (a backup tool, the sqlite3 shell) is still the
+// player's progress: it is opened and read, and what the game saves meanwhile waits in memory
+// and follows with a later save, as during play (`busy` then tells). Only a fresh file, which
+// has no table yet, waits for it a little.
+Outcome prepareForWrites(sqlite3* db, const std::string& path, bool fresh, bool& busy) {
     Outcome out;
+    busy = false;
+    if (out = exec(db, "PRAGMA synchronous=FULL"); out.verdict != Verdict::Ok) return out;
     std::string mode;
-    if (!queryOne(db, "PRAGMA journal_mode=WAL", &mode, nullptr, out)) return out;
+    if (!queryOne(db, "PRAGMA journal_mode=WAL", &mode, nullptr, out)) {
+        if (!out.busy || fresh) return out;
+        busy = true;  // switching an old file to the log needs it alone; next time
+        return {};
+    }
     // Without WAL every set is still durable (rollback journal, full sync), only slower.
     if (mode != "wal")
         Log::warning("progress store " + path + " runs without a write-ahead log (journal mode " +
                      mode + ")");
-    if (out = exec(db, "PRAGMA synchronous=FULL"); out.verdict != Verdict::Ok) return out;
     if (fresh) {
         std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                           "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
         return exec(db, sql.c_str());
     }
     // Rewriting the version is a write: a file or folder we cannot write shows up now, not at
-    // the first save.
-    return exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    // the first save. It waits no longer than a save does.
+    sqlite3_busy_timeout(db, kBusyMillis);
+    out = exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+    if (out.busy) {
+        busy = true;
+        return {};
+    }
+    return out;
+}
+
+// What a save file may do to the connection that reads it: nothing. No trigger or view runs, no
+// function of the schema has effects, and the file cannot rewrite its own schema.
+void distrustSchema(sqlite3* db) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+}
+
+// The name SQLite opens: the data folder as it really is (it may be reached through a link the
+// player made) with the save's own name, which must not be a link; SQLite refuses a link in the
+// name it is given.
+std::string nameToOpen(const std::string& path) {
+    std::error_code ec;
+    fs::path p(path);
+    fs::path dir = fs::canonical(p.has_parent_path() ? p.parent_path() : fs::path("."), ec);
+    if (ec) return path.starts_with('/') ? path : "./" + path;
+    return (dir / p.filename()).string();
 }
 
 void closeDb(sqlite3* db, bool keepFileAsIs) {
@@ -202,19 +250,27 @@ struct Opened {
     sqlite3_stmt* get = nullptr;
     sqlite3_stmt* set = nullptr;
     Outcome outcome;
+    bool busy = false;  // opened while another program held the file
 };
 
 Opened tryOpen(const std::string& path) {
     Opened r;
     std::error_code ec;
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+    fs::file_status st = fs::symlink_status(path, ec);
+    if (fs::is_symlink(st)) {
+        r.outcome = {Verdict::Unusable, "it is a symbolic link"};
+        return r;
+    }
+    if (fs::exists(st) && !fs::is_regular_file(st)) {
         r.outcome = {Verdict::Damaged, "it is not a regular file"};
         return r;
     }
-    // SQLite reads names starting with "file:" as URIs; a path is only ever a path.
-    std::string name = path.starts_with('/') ? path : "./" + path;
+    // An absolute name: SQLite reads names starting with "file:" as URIs, and a path is only
+    // ever a path.
+    std::string name = nameToOpen(path);
     int rc = sqlite3_open_v2(name.c_str(), &r.db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE |
+                                 SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
         r.outcome = failure(rc, r.db);
@@ -222,13 +278,15 @@ Opened tryOpen(const std::string& path) {
         r.db = nullptr;
         return r;
     }
-    // Another program holding the write lock (a backup tool) must not freeze a frame: a save
-    // that finds the file busy waits a few milliseconds, then waits in memory for a later try.
-    sqlite3_busy_timeout(r.db, kBusyMillis);
+    distrustSchema(r.db);
+    sqlite3_busy_timeout(r.db, kBusyMillisAtOpen);
 
     bool fresh = false;
     r.outcome = checkFile(r.db, fresh);
-    if (r.outcome.verdict == Verdict::Ok) r.outcome = prepareForWrites(r.db, path, fresh);
+    if (r.outcome.verdict == Verdict::Ok) r.outcome = prepareForWrites(r.db, path, fresh, r.busy);
+    // Another program holding the write lock (a backup tool) must not freeze a frame: a save
+    // that finds the file busy waits a few milliseconds, then waits in memory for a later try.
+    sqlite3_busy_timeout(r.db, kBusyMillis);
     if (r.outcome.verdict == Verdict::Ok) {
         const char* getSql = "SELECT kind, value FROM prefs WHERE key = ?1";
         const char* setSql =
@@ -321,8 +379,9 @@ std::optional<StoreValue> decode(sqlite3_stmt* row, int kindCol, int valueCol) {
     return std::nullopt;
 }
 
+// A file of its own: not a link to one (a save never points the game elsewhere).
 bool isFile(const std::string& path, std::error_code& ec) {
-    return fs::is_regular_file(path, ec);
+    return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
 // Why the game may not write progress here, checked before SQLite opens anything (so a file
@@ -337,10 +396,13 @@ std::string whyUnwritable(const std::string& dir, const std::string& path) {
     };
     if (!accessible(dir, W_OK | X_OK)) return because("the data folder " + dir);
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    if (lstat(path.c_str(), &st) != 0) {
         if (errno == ENOENT) return {};
         return "the save file " + std::string(kFileName) + " cannot be opened (" + std::strerror(errno) + ")";
     }
+    // A link, to a save elsewhere or to nothing yet, would have the game read and write a file
+    // outside the data folder: it is used neither way.
+    if (S_ISLNK(st.st_mode)) return "the save file " + std::string(kFileName) + " is a symbolic link";
     if (!S_ISREG(st.st_mode)) return {};  // not a store at all: moved aside like a damaged one
     if (!accessible(path, R_OK)) return "the save file " + std::string(kFileName) + " cannot be read";
     if (!accessible(path, W_OK)) return because("the save file " + std::string(kFileName));
@@ -385,6 +447,11 @@ std::string uriEscaped(const std::string& path) {
 bool readAll(const std::string& path, std::unordered_map<std::string, StoreValue>& values,
              std::string& error) {
     std::error_code ec;
+    if (!isFile(path, ec)) {
+        // A link is not followed (the reason says so already).
+        error = fs::is_symlink(fs::symlink_status(path, ec)) ? "" : "it is not a file";
+        return false;
+    }
     const std::string wal = path + "-wal";
     std::string source = path;
     fs::path copyDir;
@@ -403,10 +470,9 @@ bool readAll(const std::string& path, std::unordered_map<std::string, StoreValue
             Log::warning("progress store " + path + ": its write-ahead log cannot be read (no " +
                          "room for a copy); reading the file alone");
     }
-    std::string name = copyDir.empty() ? "file:" + uriEscaped(fs::absolute(path, ec).string()) +
-                                             "?immutable=1"
-                                       : "file:" + uriEscaped(source);
-    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE |
+    std::string name = copyDir.empty() ? "file:" + uriEscaped(nameToOpen(path)) + "?immutable=1"
+                                       : "file:" + uriEscaped(nameToOpen(source));
+    int flags = SQLITE_OPEN_URI | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW |
                 (copyDir.empty() ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
@@ -414,6 +480,7 @@ bool readAll(const std::string& path, std::unordered_map<std::string, StoreValue
     if (rc != SQLITE_OK) {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     } else {
+        distrustSchema(db);
         bool fresh = false;
         Outcome checked = checkFile(db, fresh);
         if (checked.verdict == Verdict::Unusable && checked.reason == "the file is read-only")
@@ -663,9 +730,14 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
         dropStaleIndex(path);
 
         Opened first = tryOpen(path);
-        if (first.outcome.verdict == Verdict::Ok)
+        if (first.outcome.verdict == Verdict::Ok) {
+            if (first.busy)
+                Log::warning("progress store " + path +
+                             " is busy at the start (another program holds it); its values are "
+                             "read, and changes wait in memory until it is free");
             return std::unique_ptr<StoreBackend>(
                 new SqliteStore(first.db, path, first.get, first.set));
+        }
         if (first.outcome.verdict == Verdict::Unusable)
             return unsaved(path, "the save file " + std::string(kFileName) + " cannot be written (" +
                                      first.outcome.reason + ")");

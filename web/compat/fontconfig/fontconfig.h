@@ -3,6 +3,7 @@
 #pragma once
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef unsigned char FcChar8;
 typedef int FcBool;
@@ -15,11 +16,18 @@ typedef struct FcConfig FcConfig;
 #define FC_FILE "file"
 
 static inline FcBool FcInit(void) { return 1; }
+static inline void FcFini(void) {}
 static inline FcPattern* FcNameParse(const FcChar8* name) {
     FcPattern* p = (FcPattern*)calloc(1, sizeof(FcPattern));
     if (!p) return p;
-    strcpy(p->file, strstr((const char*)name, "bold") ? "/fonts/DejaVuSans-Bold.ttf"
-                                                       : "/fonts/DejaVuSans.ttf");
+    const char* face = strstr((const char*)name, "bold") ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    // The Node.js twin reads the machine's own files, where Debian keeps the same two fonts.
+    strcpy(p->file, "/fonts/");
+    strcat(p->file, face);
+    if (access(p->file, R_OK) != 0) {
+        strcpy(p->file, "/usr/share/fonts/truetype/dejavu/");
+        strcat(p->file, face);
+    }
     return p;
 }
 static inline FcBool FcConfigSubstitute(FcConfig*, FcPattern*, FcMatchKind) { return 1; }
