@@ -15,6 +15,7 @@
   const versioned = (file) => (build ? file + "?v=" + encodeURIComponent(build) : file);
 
   function say(text) {
+    loadingDone();
     notice.textContent = text;
     notice.hidden = false;
   }
@@ -232,6 +233,77 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   document.addEventListener("contextmenu", (e) => e.preventDefault());
 
+  // ---- The loading picture --------------------------------------------------------------------
+  // index.html draws it from the first paint; its bar follows the bytes of twirl.wasm and
+  // twirl.data received, against their sizes written into the page by the build (the Content-Length
+  // a server sends is the compressed size, or none), and it gives way to the game's first frame.
+  const loading = document.getElementById("loading");
+  const loadingBar = document.getElementById("loading-bar");
+  const sizes = ((loading && loading.dataset.sizes) || "").split(" ").map(Number);
+  const expected = { wasm: sizes[0] > 0 ? sizes[0] : 0, data: sizes[1] > 0 ? sizes[1] : 0 };
+  const received = { wasm: 0, data: 0 };
+  function loadingProgress(part, fraction) {
+    received[part] = Math.max(received[part], Math.min(1, Math.max(0, fraction)));
+    if (!loading || loading.hidden) return;
+    const weight = expected.wasm + expected.data;
+    const done = weight ? (received.wasm * expected.wasm + received.data * expected.data) / weight
+                        : (received.wasm + received.data) / 2;
+    loadingBar.setAttribute("width", (400 * done).toFixed(1));
+    loading.setAttribute("aria-valuenow", String(Math.floor(100 * done)));
+  }
+  function loadingDone() {
+    if (loading) loading.hidden = true;
+  }
+  // The wasm, fetched here rather than by twirl.js so that its bytes can be counted on their way
+  // into the streaming compiler.
+  function counted(response) {
+    const total = expected.wasm || Number(response.headers.get("Content-Length")) || 0;
+    if (!response.body || !window.ReadableStream || !total) return response;
+    const reader = response.body.getReader();
+    let got = 0;
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) {
+          loadingProgress("wasm", 1);
+          controller.close();
+          return;
+        }
+        got += value.length;
+        loadingProgress("wasm", got / total);
+        controller.enqueue(value);
+      },
+      cancel(why) { return reader.cancel(why); },
+    });
+    return new Response(body, { headers: { "Content-Type": "application/wasm" } });
+  }
+  function instantiateWasm(imports, ready) {
+    const url = versioned("twirl.wasm");
+    const fetched = () => fetch(url, { credentials: "same-origin" }).then((r) => {
+      if (!r.ok) throw new Error("twirl.wasm: HTTP " + r.status);
+      return r;
+    });
+    const whole = () => fetched()
+      .then((r) => r.arrayBuffer())
+      .then((bytes) => { loadingProgress("wasm", 1); return WebAssembly.instantiate(bytes, imports); });
+    const streamed = WebAssembly.instantiateStreaming
+      ? fetched().then((r) => WebAssembly.instantiateStreaming(counted(r), imports)).catch((e) => {
+          console.warn("twirl: the wasm did not compile as it came (" + e + "); once more as a whole");
+          return whole();
+        })
+      : whole();
+    streamed.then((got) => ready(got.instance, got.module), (e) => {
+      console.error("twirl: the game could not be loaded: " + e);
+      say("Twirl could not be loaded. Check the connection and reload the page.");
+    });
+    return {};  // the exports come through ready()
+  }
+  // twirl.js reports the data file's progress as a status line: "Downloading data... (3/7)".
+  function setStatus(text) {
+    const m = /\((\d+)\/(\d+)\)/.exec(text || "");
+    if (m && Number(m[2]) > 0) loadingProgress("data", Number(m[1]) / Number(m[2]));
+  }
+
   // ---- The module ---------------------------------------------------------------------------
   const canvas = document.getElementById("canvas");
   window.Module = {
@@ -239,6 +311,9 @@
     canvas: canvas,
     locateFile: (file, prefix) => prefix + (/^twirl\.(wasm|data)$/.test(file) ? versioned(file) : file),
     preRun: [mountSaves, fetchScript],
+    instantiateWasm: instantiateWasm,
+    setStatus: setStatus,
+    monitorRunDependencies: (left) => { if (left === 0) { loadingProgress("wasm", 1); loadingProgress("data", 1); } },
     print: (line) => {
       output.push(line + "\n");
       console.log(line);
@@ -250,13 +325,17 @@
     twirlFlush: flush,
     twirlShare: share,
     twirlScriptDone: (status, out, err) => {
+      loadingDone();
       window.twirlResult = { status: status, output: out, errors: err };
     },
     twirlFailed: (why) => say(why),
     onAbort: (what) => say("Twirl stopped: " + what),
     twirlFrame: (ms) => {
       const f = window.twirlFrames;
-      if (f.first === null) f.first = performance.now();
+      if (f.first === null) {
+        f.first = performance.now();
+        loadingDone();
+      }
       else {
         f.maxAfterFirst = Math.max(f.maxAfterFirst, ms);
         if (ms > 50) {
@@ -268,12 +347,14 @@
       f.heapBytes = Module.HEAP8 ? Module.HEAP8.length : 0;
     },
     onExit: (status) => {
+      loadingDone();
       if (window.twirlResult === undefined)
         window.twirlResult = { status: status, output: output.join(""), errors: "" };
     },
   };
   if (badArgument) {
     console.error(badArgument);
+    loadingDone();
     window.twirlResult = { status: 2, output: "", errors: badArgument + "\n" };
   } else if (dataDir && navigator.locks) {
     // One game on the saves at a time, as on the desktop: each tab has its own copy of the save
