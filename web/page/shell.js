@@ -68,6 +68,8 @@
     Module.twirlStorageRefused = true;
     if (Module.calledRun && Module._twirl_storage_refused) Module._twirl_storage_refused();
   }
+  // What waits until every copy asked for so far is in IndexedDB (or the browser refused it).
+  let whenFlushed = [];
   function flush() {
     if (!storageOk || !dataDir) return;
     if (flushing) { flushAgain = true; return; }
@@ -75,8 +77,15 @@
     Module.FS.syncfs(false, (err) => {
       flushing = false;
       if (err) refused(String(err && err.message || err));
-      else if (flushAgain) { flushAgain = false; flush(); }
+      else if (flushAgain) { flushAgain = false; flush(); return; }
+      const waiting = whenFlushed;
+      whenFlushed = [];
+      for (const fn of waiting) fn();
     });
+  }
+  function afterFlush(fn) {
+    if (flushing) whenFlushed.push(fn);
+    else fn();
   }
 
   function mountSaves() {
@@ -324,9 +333,11 @@
     },
     twirlFlush: flush,
     twirlShare: share,
+    // A script's end is told once what it saved is in IndexedDB: a page opened next on the same
+    // saves reads it there (WebKit holds that page's read behind a copy cut short by leaving).
     twirlScriptDone: (status, out, err) => {
       loadingDone();
-      window.twirlResult = { status: status, output: out, errors: err };
+      afterFlush(() => { window.twirlResult = { status: status, output: out, errors: err }; });
     },
     twirlFailed: (why) => say(why),
     onAbort: (what) => say("Twirl stopped: " + what),
@@ -348,8 +359,10 @@
     },
     onExit: (status) => {
       loadingDone();
-      if (window.twirlResult === undefined)
-        window.twirlResult = { status: status, output: output.join(""), errors: "" };
+      afterFlush(() => {
+        if (window.twirlResult === undefined)
+          window.twirlResult = { status: status, output: output.join(""), errors: "" };
+      });
     },
   };
   if (badArgument) {
