@@ -30,8 +30,9 @@ web: build-web
 	@echo "Twirl in the browser: http://localhost:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@cd build/web && python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 >/dev/null 2>&1
 
+# deps installs Mesa, so the OpenGL ES tests must run here: one that finds no GL fails.
 build-test: deps
-	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRL_SANITIZE=ON >/dev/null
+	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWIRL_SANITIZE=ON -DTWIRL_REQUIRE_GL=ON >/dev/null
 	cmake --build build/test -j $(JOBS)
 
 # Also the browser build's tests: the scenarios under Node.js and the page in headless Chromium.
@@ -46,6 +47,7 @@ bench: deps
 	build/release/bench/twirl_bench --benchmark_counters_tabular=true
 	build/release/bench/twirl_probe build/release/twirl bench/session.twirl
 	bench/timedemo-table build/release
+	bench/window-table build/release
 
 # The monkey for hours: SOAK_FRAMES frames (default about four hours of play at 60 frames a second).
 SOAK_FRAMES ?= 864000

@@ -16,16 +16,22 @@ const char* usageText() {
            "                     the display)\n"
            "  --renderer NAME    auto, software or gles2 (default auto)\n"
            "  --supersample N    draw N x N pixels per screen pixel for smooth edges, 1 to 4\n"
-           "                     (default 2 on a GPU, 1 when drawing on the CPU)\n"
+           "                     (default 2 on a GPU, 1 when drawing on the CPU; less, and\n"
+           "                     said on stderr, where the frame would pass 5120 pixels a side)\n"
            "  --script FILE      play a script headless and print its queries\n"
            "  --render           with --script: draw offscreen so `screenshot` works\n"
            "  --timedemo FILE    play a script drawing every frame offscreen as fast as it can;\n"
-           "                     the last line gives the frame times and processor time\n"
+           "                     a line per `phase` of it, and the last line for all frames,\n"
+           "                     give the frame times and processor time\n"
            "  --seed N           seed of the random numbers (default: time; scripts: 1)\n"
            "  --verbose          the game's log on stderr too (it always goes to twirl.log\n"
            "                     in the data folder)\n"
            "  --version          the version of Twirl\n"
            "  --help             this text\n";
+}
+
+std::string optionErrorLine(const std::string& error) {
+    return "twirl: " + error + " (twirl --help lists the options)\n";
 }
 
 const char* versionText() { return "twirl " TWIRL_VERSION "\n"; }

@@ -23,4 +23,6 @@ struct Options {
 // Parses argv; on a bad argument returns nothing and fills `error`.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
 const char* usageText();
+// The one line (with its newline) that a bad argument prints before the exit with status 2.
+std::string optionErrorLine(const std::string& error);
 const char* versionText();  // "twirl 1.0.0\n"

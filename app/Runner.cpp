@@ -38,14 +38,16 @@ std::string vecText(const Vec3& v) {
 
 class Run {
 public:
-    Run(const Options& o, std::ostream& out, const StepHook& afterStep)
-        : options_(o), out_(out), afterStep_(afterStep) {}
+    Run(const Options& o, std::ostream& out, const StepHook& afterStep, const PhaseHook& onPhase)
+        : options_(o), out_(out), afterStep_(afterStep), onPhase_(onPhase) {}
 
     void exec(const script::Line& l) {
         line_ = l.number;
-        // Every command but `set` and `start` starts the game (in the splash) if no `start` did.
+        // Every command but `set`, `start` and `phase` starts the game (in the splash) if no
+        // `start` did.
         if (!std::holds_alternative<script::Set>(l.command) &&
-            !std::holds_alternative<script::Start>(l.command))
+            !std::holds_alternative<script::Start>(l.command) &&
+            !std::holds_alternative<script::Phase>(l.command))
             ensureStarted();
         std::visit([this](const auto& c) { run(c); }, l.command);
     }
@@ -142,6 +144,9 @@ private:
     void run(const script::Links&) {
         for (auto& url : links_->take()) out_ << "link " << url << "\n";
     }
+    void run(const script::Phase& c) {
+        if (onPhase_) onPhase_(c.name);
+    }
     void run(const script::Screenshot& c) {
         if (!options_.render) fail("screenshot needs --render");
         if (!game_->screenshot(c.file)) fail("could not write the screenshot " + c.file);
@@ -190,6 +195,7 @@ private:
     const Options& options_;
     std::ostream& out_;
     const StepHook& afterStep_;
+    const PhaseHook& onPhase_;
     // What `log`, `sounds` and `links` print: recorded for the run, around the game's backends.
     LogRecorder log_;
     RecordingAudio* sounds_ = nullptr;
@@ -204,7 +210,7 @@ private:
 std::string checkScript(const std::string& text) { return script::parse(text).problem; }
 
 int runScript(const Options& options, std::ostream& out, std::ostream& err,
-              const StepHook& afterStep) {
+              const StepHook& afterStep, const PhaseHook& onPhase) {
     std::ifstream in(options.script);
     if (!in) {
         err << "twirl: cannot read the script " << options.script << "\n";
@@ -215,12 +221,12 @@ int runScript(const Options& options, std::ostream& out, std::ostream& err,
         err << options.script << ":" << parsed.problem << "\n";
         return 2;
     }
-    return runLines(parsed.lines, options, out, err, afterStep);
+    return runLines(parsed.lines, options, out, err, afterStep, onPhase);
 }
 
 int runLines(const std::vector<script::Line>& lines, const Options& options, std::ostream& out,
-             std::ostream& err, const StepHook& afterStep) {
-    Run run(options, out, afterStep);
+             std::ostream& err, const StepHook& afterStep, const PhaseHook& onPhase) {
+    Run run(options, out, afterStep, onPhase);
     try {
         for (const auto& l : lines) {
             if (quitSignal()) throw Interrupted{};

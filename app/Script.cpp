@@ -190,6 +190,7 @@ const Row kCommands[] = {
     {"sounds", "sounds takes nothing", nothing<Sounds>},
     {"links", "links takes nothing", nothing<Links>},
     {"screenshot", "screenshot takes one argument", oneWord<Screenshot>},
+    {"phase", "phase takes one name", oneWord<Phase>},
 };
 
 std::vector<std::string> splitWords(const std::string& s) {

@@ -81,9 +81,14 @@ struct Links {};
 struct Screenshot {
     std::string file;
 };
+// `phase NAME`: with --timedemo the frames from here on are summed up under NAME as well (a line
+// of their own); otherwise it does nothing.
+struct Phase {
+    std::string name;
+};
 
 using Command = std::variant<Set, Start, Frames, Down, Move, Up, Drag, Tap, KeyPress, Wheel, Get, Text,
-                             Shown, Pos, Scale, Rot, Scene, Log, Sounds, Links, Screenshot>;
+                             Shown, Pos, Scale, Rot, Scene, Log, Sounds, Links, Screenshot, Phase>;
 
 struct Line {
     int number;  // 1-based, in the script's text

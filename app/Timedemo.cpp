@@ -35,6 +35,7 @@ std::string FrameTimes::summary() const {
 
 int runTimedemo(const Options& options, std::ostream& out, std::ostream& err) {
     FrameTimes times;
+    std::vector<std::pair<std::string, FrameTimes>> phases;
     std::string renderer;
     DrawList list;
     bool drew = true;
@@ -42,17 +43,21 @@ int runTimedemo(const Options& options, std::ostream& out, std::ostream& err) {
         SdlPlatform* platform = game.platform();
         if (!platform) return;
         renderer = platform->rendererName();
-        times.time([&] {
-            game.engine().buildDrawList(list);
-            drew = drawCompleteFrame(*platform, list) && drew;
-        });
+        const FrameTimes::Clocks start = FrameTimes::now();
+        game.engine().buildDrawList(list);
+        drew = drawCompleteFrame(*platform, list) && drew;
+        const FrameTimes::Clocks end = FrameTimes::now();
+        times.add(start, end);
+        if (!phases.empty()) phases.back().second.add(start, end);
     };
-    const int status = runScript(options, out, err, drawEachStep);
+    const PhaseHook startPhase = [&](const std::string& name) { phases.push_back({name, {}}); };
+    const int status = runScript(options, out, err, drawEachStep, startPhase);
     if (status != 0) return status;
     if (!drew) {
         err << "twirl: --timedemo could not draw every frame\n";
         return 1;
     }
+    for (const auto& [name, phase] : phases) out << "phase " << name << ": " << phase.summary() << "\n";
     out << "timedemo: " << times.summary() << ", renderer " << renderer << "\n";
     out.flush();
     return 0;

@@ -3,7 +3,9 @@
 // as fast as it can and times each one; the last line printed sums them up:
 //   timedemo: F frames, median M ms, p95 P ms, cpu C ms/frame, renderer NAME
 // where cpu is the process's processor time over all its threads (a GL driver that draws on the
-// CPU spreads a frame over many), per frame.
+// CPU spreads a frame over many), per frame. Before it, each `phase NAME` of the script gets a
+// line of the frames from there to the next phase (or the end):
+//   phase NAME: F frames, median M ms, p95 P ms, cpu C ms/frame
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -13,11 +15,18 @@
 // Wall and processor time of frames.
 class FrameTimes {
 public:
+    struct Clocks {
+        double wallMs, cpuMs;
+    };
+    static Clocks now();
     template <class Frame>
     void time(Frame&& frame) {
         const Clocks start = now();
         frame();
-        const Clocks end = now();
+        add(start, now());
+    }
+    // One frame that ran from `start` to `end`.
+    void add(const Clocks& start, const Clocks& end) {
         wallMs_.push_back(end.wallMs - start.wallMs);
         cpuMs_ += end.cpuMs - start.cpuMs;
     }
@@ -26,10 +35,6 @@ public:
     std::string summary() const;
 
 private:
-    struct Clocks {
-        double wallMs, cpuMs;
-    };
-    static Clocks now();
     std::vector<double> wallMs_;
     double cpuMs_ = 0;
 };

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "twirl: %s (twirl --help lists the options)\n", error.c_str());
+        std::fputs(optionErrorLine(error).c_str(), stderr);
         return 2;
     }
     if (options->help) {

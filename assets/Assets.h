@@ -111,6 +111,8 @@ ImagePtr texture(std::string_view name);
 // The card a player shares: 720 x 720, the spinner in `slot`, the spins of a throw and the best
 // throw, with the game's name. Made anew at each call (it is not cached).
 ImagePtr shareCard(int slot, int spins, int best);
+// The card of a spinner just won: 720 x 720, the spinner in `slot`, "NEW SPINNER" and its name.
+ImagePtr giftCard(int slot);
 
 // ---- Sounds -----------------------------------------------------------------------------------
 //

@@ -194,10 +194,12 @@ std::vector<Vec2> traceOutline(const SpinnerDesign& s, float d, int samples) {
 
 namespace detail {
 
+// The game asks its rule of spinner slots before it asks for a design; a slot beyond the table
+// gets the first spinner's, which is the one the game shows for such a value.
 int clampSlot(int slot) {
     if (slot >= 0 && slot < kSpinnerCount) return slot;
     Log::warning("assets: no spinner design " + std::to_string(slot));
-    return std::clamp(slot, 0, kSpinnerCount - 1);
+    return 0;
 }
 
 SpinnerShape::SpinnerShape(const SpinnerDesign& s, float d)

@@ -1,7 +1,9 @@
-// The card a player shares from the result page: the spinner, the spins of the throw and the best
-// throw, drawn by our own rasteriser with a small stroke font (the text needs no font file, so
-// the card is the same in every build, the browser's and the headless one included).
+// The cards a player shares: from the result page the spinner, the spins of the throw and the
+// best throw; from the gift popup the spinner just won. Drawn by our own rasteriser with a small
+// stroke font (the text needs no font file, so the card is the same in every build, the
+// browser's and the headless one included).
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -128,12 +130,14 @@ void blit(Canvas& cv, const Image& picture, float x, float y) {
 
 }  // namespace
 
-ImagePtr shareCard(int slot, int spins, int best) {
+namespace {
+// What every card has: a deep night-blue gradient with a glow in the spinner's colour, the frame,
+// the game's name at the top and the spinner of `slot` below it.
+Canvas cardWithSpinner(int slot) {
     constexpr int kSize = 720;
     const float size = kSize, half = size / 2;
     Canvas cv(kSize, kSize);
     const SpinnerDesign& design = spinnerDesign(slot);
-    // A deep night-blue gradient, a glow in the spinner's colour behind it.
     cv.paintSmooth(8, [&](float, float y) {
         return mix(Rgba{0.16f, 0.10f, 0.34f, 1}, Rgba{0.04f, 0.05f, 0.14f, 1}, clamp01(y / size));
     });
@@ -142,19 +146,34 @@ ImagePtr shareCard(int slot, int spins, int best) {
         float d = length(x - half, y - 290) / 250;
         return Rgba{g.r, g.g, g.b, 0.55f * std::exp(-d * d * 2.2f)};
     });
-    // The frame.
     cv.fill(cv.whole(), [&](float x, float y) { return std::fabs(sdBox(x, y, half, half, half - 18, half - 18, 36)) - 3; },
             Rgba{1, 0.83f, 0.3f, 0.85f});
 
     drawText(cv, "TWIRL", half, 46, 54, Rgba{1, 0.84f, 0.3f, 1}, 11);
     const ImagePtr spinner = detail::makeSpinnerPicture(slot, "card spinner", 300);
     blit(cv, *spinner, half - 150, 130);
+    return cv;
+}
+}  // namespace
 
+ImagePtr shareCard(int slot, int spins, int best) {
+    Canvas cv = cardWithSpinner(slot);
+    const float half = 360;
     drawText(cv, std::to_string(std::max(0, spins)), half, 452, 96, Rgba{1, 1, 1, 1}, 17);
     drawText(cv, spins == 1 ? "SPIN" : "SPINS", half, 572, 34, Rgba{0.78f, 0.84f, 1, 1}, 7);
     drawText(cv, "BEST " + std::to_string(std::max(0, best)), half, 634, 34,
              Rgba{1, 0.84f, 0.3f, 1}, 7);
     return cv.toImage("share card");
+}
+
+ImagePtr giftCard(int slot) {
+    Canvas cv = cardWithSpinner(slot);
+    const float half = 360;
+    std::string name = spinnerDesign(slot).name;
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    drawText(cv, "NEW SPINNER", half, 470, 54, Rgba{1, 1, 1, 1}, 11);
+    drawText(cv, name, half, 576, 40, Rgba{1, 0.84f, 0.3f, 1}, 8);
+    return cv.toImage("gift card");
 }
 
 }  // namespace assets

@@ -1,5 +1,7 @@
 // Measures the whole game as a process: start-up to the first drawn frame, peak memory of a
-// session through all three scenes, and the size of the stripped binary. Part of `make bench`.
+// session through all three scenes (played with --timedemo, so that every frame is drawn), and
+// the size of the stripped binary. Part of `make bench`. A run of the game that does not end with
+// status 0 (a script that stopped early) fails the probe: its figures would measure something else.
 //
 //   twirl_probe TWIRL_BINARY SESSION_SCRIPT
 #include <fcntl.h>
@@ -20,8 +22,11 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+int failedRuns = 0;
+
 // Runs twirl with args; returns the milliseconds from fork to the first-frame byte (or -1), and
-// the child's peak resident memory in kB.
+// the child's peak resident memory in kB. A run that does not exit with status 0 is counted and
+// named on stderr.
 double run(const std::string& binary, std::vector<std::string> args, long* maxRssKb) {
     int fds[2];
     if (pipe(fds) != 0) return -1;
@@ -46,10 +51,18 @@ double run(const std::string& binary, std::vector<std::string> args, long* maxRs
     if (read(fds[0], &byte, 1) == 1)
         ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     close(fds[0]);
-    int status;
+    int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
     if (maxRssKb) *maxRssKb = ru.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ++failedRuns;
+        std::string line = binary;
+        for (const std::string& a : args) line += " " + a;
+        std::fprintf(stderr, "twirl_probe: this run failed (%s %d): %s\n",
+                     WIFEXITED(status) ? "status" : "signal",
+                     WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status), line.c_str());
+    }
     return ms;
 }
 
@@ -80,21 +93,13 @@ int main(int argc, char** argv) {
         std::printf("startup_to_splash_frame_ms[%s] %.1f\n", renderer, median(a));
         std::printf("startup_to_ingame_frame_ms[%s] %.1f\n", renderer, median(b));
         long rss = 0;
-        run(twirl, {"--script", session, "--render", "--renderer", renderer, "--data-dir", dir + "-data"}, &rss);
+        run(twirl, {"--timedemo", session, "--renderer", renderer, "--data-dir", dir + "-data"}, &rss);
         std::filesystem::remove_all(dir + "-data");
         std::printf("session_60s_max_rss_mb[%s] %.1f\n", renderer, rss / 1024.0);
     }
-    // Headless: the same session without its screenshots (they need --render).
-    std::string headless = dir + "-headless.twirl";
-    {
-        std::ifstream in(session);
-        std::ofstream out(headless);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("screenshot", 0) != 0) out << line << "\n";
-    }
+    // Headless: the same session, nothing drawn.
     long headlessRss = 0;
-    run(twirl, {"--script", headless, "--data-dir", dir + "-data"}, &headlessRss);
-    std::remove(headless.c_str());
+    run(twirl, {"--script", session, "--data-dir", dir + "-data"}, &headlessRss);
     std::printf("session_60s_max_rss_mb[headless] %.1f\n", headlessRss / 1024.0);
 
     std::string stripped = dir + "-twirl-stripped";
@@ -114,5 +119,10 @@ int main(int argc, char** argv) {
     std::remove(splash.c_str());
     std::remove(ingame.c_str());
     std::filesystem::remove_all(dir + "-data");
+    if (failedRuns > 0) {
+        std::fprintf(stderr, "twirl_probe: %d runs of the game failed; the figures above are void\n",
+                     failedRuns);
+        return 1;
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/Store.h"
 #include "platform/Tween.h"
+#include "spinner/SpinnerSlot.h"
 #include "store/SETTINGUTILS.h"
 #include "store/StoreManager.h"
 
@@ -51,7 +52,7 @@ void menuPageHandler::guestClick() {
 void menuPageHandler::FShareClick() {
     play(MenuSounds::RestBtn);
     int best = Prefs::getInt(StoreManager::Best_Spins, 0);
-    shareThrow(shareCard, Prefs::getInt(StoreManager::SelectedSpinner, 0), best, best,
+    shareThrow(shareCard, SpinnerSlot::storedSelection(), best, best,
                "My best throw in Twirl: " + toText(best) + (best == 1 ? " spin!" : " spins!"));
 }
 void menuPageHandler::RateClick() { play(MenuSounds::RestBtn); }

@@ -94,6 +94,14 @@ public:
     virtual void open(const std::string& url) = 0;
 };
 
+// ---- Vibration -----------------------------------------------------------------------------
+// A device that can vibrate (a phone's browser). `pattern`: milliseconds on, off, on, ...
+class Vibrator {
+public:
+    virtual ~Vibrator() = default;
+    virtual void vibrate(const std::vector<int>& pattern) = 0;
+};
+
 // ---- Sharing -------------------------------------------------------------------------------
 // A result to share: a picture (a card) and a line of text. The desktop saves the picture as a PNG
 // in the data folder's screenshots/ and puts the text on the clipboard; the browser offers the
@@ -135,6 +143,7 @@ struct InputEvent {
     float x = 0, y = 0;
     double time = 0;  // when it was stamped, on the clock of WindowBackend::now()
     Key key = Key::Back;
+    bool touch = false;  // PointerUp: a finger left the screen (the pointer is then over nothing)
 };
 
 class WindowBackend {

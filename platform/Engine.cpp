@@ -69,6 +69,12 @@ void Engine::setAudio(std::unique_ptr<AudioBackend> audio) {
 }
 void Engine::setLinkOpener(std::unique_ptr<LinkOpener> links) { links_ = std::move(links); }
 void Engine::setSharer(std::unique_ptr<Sharer> sharer) { sharer_ = std::move(sharer); }
+void Engine::setVibrator(std::unique_ptr<Vibrator> vibrator) { vibrator_ = std::move(vibrator); }
+void Engine::pulse() {
+    if (!vibrator_) return;
+    const std::vector<int> pattern = haptics_.pulse(frame_);
+    if (!pattern.empty()) vibrator_->vibrate(pattern);
+}
 ShareResult Engine::share(const ShareRequest& request) {
     if (sharer_) return sharer_->share(request);
     ShareResult r;
@@ -449,7 +455,9 @@ void Engine::step() {
 
 void Engine::pointerDown(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Down, {x, y}, {}}); }
 void Engine::pointerMove(float x, float y) { pointerQueue_.push_back({PointerEvent::Kind::Move, {x, y}, {}}); }
-void Engine::pointerUp() { pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}}); }
+void Engine::pointerUp(bool lifted) {
+    pointerQueue_.push_back({PointerEvent::Kind::Up, pointer_, {}, Key::Back, 0, lifted});
+}
 void Engine::keyDown(Key key) { pointerQueue_.push_back({PointerEvent::Kind::Key, pointer_, {}, key}); }
 void Engine::wheel(float notches) {
     pointerQueue_.push_back({PointerEvent::Kind::Wheel, pointer_, {}, Key::Back, notches});
@@ -535,6 +543,7 @@ void Engine::processPointer() {
                     if (hitTest(pointer_) == h && !claimedAsDrag(*h, pressTravel_))
                         h->click.invoke();
                 }
+                if (ev.lifted) pointerKnown_ = false;
                 break;
             }
             case PointerEvent::Kind::Key:

@@ -22,6 +22,7 @@
 
 #include "platform/Backend.h"
 #include "platform/GameObject.h"
+#include "platform/Haptics.h"
 #include "platform/Store.h"
 
 class TweenSystem;
@@ -61,6 +62,9 @@ public:
     // Without a sharer (a script without a data folder) nothing is saved or copied.
     void setSharer(std::unique_ptr<Sharer> sharer);
     ShareResult share(const ShareRequest& request);
+    // Without a vibrator (the desktop, scripts) pulses are felt nowhere.
+    void setVibrator(std::unique_ptr<Vibrator> vibrator);
+    void pulse();  // one event to feel, paced (platform/Haptics.h)
     // Hand a backend over, to be wrapped in a decorator and set again (platform/Recording.h).
     std::unique_ptr<AudioBackend> releaseAudio();
     std::unique_ptr<LinkOpener> releaseLinkOpener();
@@ -94,7 +98,9 @@ public:
     // ---- pointer (logical screen pixels, origin bottom-left) ----
     void pointerDown(float x, float y);
     void pointerMove(float x, float y);
-    void pointerUp();
+    // `lifted`: a finger left the screen, so the pointer is over nothing afterwards (a touch
+    // leaves no hover behind; the mouse stays where it is, and so does its hover).
+    void pointerUp(bool lifted = false);
     // Delivers pointer-down, pointer-up and click to this hit area in the next frame.
     void tap(HitArea& button);
     // A key or wheel turn (notches, up positive), taking effect in the next frame like a press.
@@ -103,6 +109,9 @@ public:
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerDelta() const { return delta_; }
+    // The topmost active, interactable hit area at a point of the screen (what a press there
+    // would reach), or null.
+    HitArea* hitTest(Vec2 screen);
 
     // ---- drawing ----
     void buildDrawList(DrawList& out);
@@ -161,6 +170,7 @@ private:
         Ref<HitArea> target;
         Key key = Key::Back;
         float notches = 0;
+        bool lifted = false;
     };
 
     void finishSceneLoad();
@@ -172,7 +182,6 @@ private:
     void runTriggers();
     void collectComponents(GameObject& o);
     void refreshLists();
-    HitArea* hitTest(Vec2 p);
     // Offers an event to the active components from the topmost down; true when one took it.
     bool offerTopDown(const std::function<bool(Component&)>& take);
     void freeGraveyard();
@@ -182,6 +191,8 @@ private:
     std::unique_ptr<AudioBackend> audio_;
     std::unique_ptr<LinkOpener> links_;
     std::unique_ptr<Sharer> sharer_;
+    std::unique_ptr<Vibrator> vibrator_;
+    HapticPacer haptics_;
     std::unique_ptr<TweenSystem> tweens_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;

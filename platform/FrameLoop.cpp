@@ -60,7 +60,7 @@ void FrameLoop::deliver(const InputEvent& e) {
     switch (e.kind) {
         case InputEvent::Kind::PointerDown: engine_.pointerDown(e.x, e.y); break;
         case InputEvent::Kind::PointerMove: engine_.pointerMove(e.x, e.y); break;
-        case InputEvent::Kind::PointerUp: engine_.pointerUp(); break;
+        case InputEvent::Kind::PointerUp: engine_.pointerUp(e.touch); break;
         default:
             if (hooks_.other) hooks_.other(e);
             return;

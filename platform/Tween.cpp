@@ -142,6 +142,12 @@ int TweenSystem::count(const GameObject& target) const {
     return n;
 }
 
+bool TweenSystem::settling(const GameObject& target) const {
+    for (auto& t : tweens_)
+        if (!t->dead && t->args.loop == Loop::None && t->target.get() == &target) return true;
+    return false;
+}
+
 void TweenSystem::advance(float) {
     std::size_t n = tweens_.size();
     for (std::size_t i = 0; i < n; ++i) {

@@ -105,6 +105,8 @@ public:
     void stopAll(const GameObject& target);
     void stopMoves(const GameObject& target);
     int count(const GameObject& target) const;
+    // Whether a tween that ends (not a loop) is still waiting or running on the object.
+    bool settling(const GameObject& target) const;
     void advance(float dt);  // step 7 of the frame
 
 private:

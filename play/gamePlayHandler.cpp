@@ -12,6 +12,7 @@
 #include "platform/Tween.h"
 #include "screens/BonusSpinnerPop.h"
 #include "screens/upgradePage.h"
+#include "spinner/SpinnerSlot.h"
 #include "spinner/spinCheck.h"
 #include "store/SETTINGUTILS.h"
 #include "store/StoreManager.h"
@@ -72,17 +73,7 @@ void gamePlayHandler::onDestroyed() {
 void gamePlayHandler::onFirstFrame() {
     SETTINGUTILS::applySavedOnce();  // a game that starts here has not been through the menu
     spinCheck* spinner = spinCheck::Instance;
-    if (spinner) {
-        int stored = Prefs::getInt(StoreManager::SelectedSpinner, 0);
-        // A stored selection that names no slot shows the first spinner; the stored value stays
-        // until the player picks a spinner in the shop.
-        if (stored < 0 || stored >= int(spinner->fidgets.size())) {
-            Log::warning("stored " + StoreManager::SelectedSpinner + " " + toText(stored) +
-                         " names no spinner; showing spinner 1");
-            stored = 0;
-        }
-        spinner->selectedSpinner = stored;
-    }
+    if (spinner) spinner->selectedSpinner = SpinnerSlot::storedSelection();
     bonusCoins = 0;
     if (spinner) spinner->isCam3DEnabled = false;
     resetGamePlay();

@@ -87,4 +87,6 @@ void buildGiftPopup(InGameParts& parts) {
     KIT_WIRE(pop, BonusSpinnerPop::coinImgInShare, shareCoin);
     KIT_ON_CLICK(okArea, pop, BonusSpinnerPop::okClick);
     KIT_ON_CLICK(shareArea, pop, BonusSpinnerPop::shareClick);
+    // The notice of a share sits below the panel, clear of its buttons.
+    pop.shareCard = {assets::giftCard, kit::toastStyle(-548)};
 }

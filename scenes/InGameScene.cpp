@@ -25,6 +25,7 @@
 #include "scenes/Scenes.h"
 #include "screens/ResultPage.h"
 #include "screens/upgradePage.h"
+#include "spinner/SpinnerSlot.h"
 #include "spinner/soundTriggerCheck.h"
 #include "spinner/spinCheck.h"
 
@@ -32,7 +33,8 @@ namespace {
 
 // ---- the numbers the scene sets ---------------------------------------------------------------
 
-constexpr int kSpinners = assets::kSpinnerCount;  // slots 0..29
+constexpr int kSpinners = SpinnerSlot::kCount;  // slots 0..29
+static_assert(assets::kSpinnerCount == SpinnerSlot::kCount, "a design for every spinner slot");
 constexpr int kSpinLimit = 3;                      // pushes per throw
 // The speedometer's full scale is the fastest spinner's top speed: 4900 / (5120 / 160) = 153,
 // just the length of the bar, so a better spinner visibly fills more of it.

@@ -2,11 +2,13 @@
 
 #include "audio/AudioClipManager.h"
 #include "platform/Engine.h"
+#include "platform/Format.h"
 #include "platform/Log.h"
 #include "platform/Store.h"
 #include "platform/Tween.h"
 #include "play/gamePlayHandler.h"
 #include "spinner/spinCheck.h"
+#include "store/StoreManager.h"
 
 static StaticReset resetBonusSpinnerPop([] { BonusSpinnerPop::Instance = nullptr; });
 
@@ -23,6 +25,20 @@ int storedBonusShared() {
     if (v == 0 && Prefs::hasKey(key) && Prefs::getInt(key, -1) == -1)
         Log::warning("stored " + key + " is not a number; the share button offers its coins");
     return v;
+}
+constexpr int kShareBonus = 500;
+
+// Pays the share bonus unless it was paid before: the coins and "bonusShared" = 1 in one commit,
+// so a crash can neither pay it twice nor mark it paid without the coins.
+bool payShareBonus() {
+    bool paid = false;
+    Prefs::transaction([&] {
+        if (storedBonusShared() == 1) return;
+        StoreManager::AddCoins(kShareBonus);
+        Prefs::setInt("bonusShared", 1);
+        paid = true;
+    });
+    return paid;
 }
 }  // namespace
 
@@ -49,6 +65,10 @@ void BonusSpinnerPop::open() {
                                  .onComplete = call(this, &BonusSpinnerPop::showButtons)});
     for (auto& b : Buttons)
         if (b) b->transform().setLocalScale({0, 0, 0});
+    showShareLabel();
+}
+
+void BonusSpinnerPop::showShareLabel() {
     if (storedBonusShared() == 1) {
         if (shareTxt) shareTxt->setText("Share");
         if (coinImgInShare) coinImgInShare->hide();
@@ -92,4 +112,18 @@ bool BonusSpinnerPop::onBack() {
 void BonusSpinnerPop::shareClick() {
     Log::info("shareClick");
     play(InGameSounds::RestBtn);
+    // The picture the popup shows is the spinner being given.
+    const int slot = spinner3 && spinner3->activeSelf() ? 2 : 1;
+    // A browser's share sheet answers in a later frame, when the popup may be closed or the scene
+    // gone: the payment stands on its own and only touches what is still there.
+    sharePicture(shareCard.draw ? shareCard.draw(slot) : nullptr,
+                 "I just won a new spinner in Twirl!", shareCard.notice,
+                 [self = Ref<BonusSpinnerPop>(this)]() -> std::string {
+                     if (!payShareBonus()) return "";
+                     Log::info("share bonus paid: " + toText(kShareBonus) + " coins");
+                     play(InGameSounds::MoneyCoinBtn);
+                     if (gamePlayHandler::Instance) gamePlayHandler::Instance->displayCoins();
+                     if (BonusSpinnerPop* pop = self.get()) pop->showShareLabel();
+                     return "+" + toText(kShareBonus) + " coins.";
+                 });
 }

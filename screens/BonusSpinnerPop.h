@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/Render.h"
 #include "platform/UI.h"
+#include "screens/Sharing.h"
 
 class BonusSpinnerPop : public Behaviour<BonusSpinnerPop> {
 public:
@@ -17,6 +18,7 @@ public:
     std::vector<Ref<HitArea>> Buttons;   // grown in, in this order
     Ref<Text> shareTxt;
     Ref<GameObject> coinImgInShare;
+    GiftCardMaker shareCard;  // the share button's card of the spinner given (scene data)
 
     void onLoad() override;
     void onDestroyed() override;
@@ -27,5 +29,11 @@ public:
     void close();
     void okClick();
     bool onBack() override;  // back is OK
+    // The share button: a card of the spinner given goes to the same sharer as the result page's.
+    // The first share that goes anywhere pays the 500 coins its label promises, in the same commit
+    // that records it in "bonusShared"; later shares pay nothing.
     void shareClick();
+
+private:
+    void showShareLabel();  // "Share +       500" with the coin until the bonus is paid, then "Share"
 };

@@ -13,6 +13,12 @@ struct ShareCardMaker {
     BannerStyle notice;                                           // the look of the notice
 };
 
+// The card of a spinner just won (the gift popup's share).
+struct GiftCardMaker {
+    std::function<ImagePtr(int slot)> draw;  // scene data
+    BannerStyle notice;
+};
+
 // Shows a notice for `seconds`, unless a lasting one (progress that cannot be saved) is up: that
 // one matters more and stays.
 void showShortNotice(const std::string& headline, const std::string& detail,
@@ -22,3 +28,10 @@ void showShortNotice(const std::string& headline, const std::string& detail,
 // text is `text`. Returns whether anything was shared (or is on its way: a browser's share sheet
 // answers later, and the notice comes then).
 bool shareThrow(const ShareCardMaker& maker, int slot, int spins, int best, const std::string& text);
+
+// Shares `picture` (may be empty: then the text alone) and `text` as shareThrow does. Once it is
+// known that they went somewhere (a sheet, a download, the screenshots folder or the clipboard;
+// not a closed sheet), `onShared` runs, at once or in a later frame, and what it returns (may be
+// empty) is added to the notice.
+bool sharePicture(ImagePtr picture, const std::string& text, const BannerStyle& notice,
+                  std::function<std::string()> onShared = {});

@@ -4,18 +4,19 @@
 #include <array>
 
 #include "audio/SoundManager.h"
+#include "spinner/SpinnerSlot.h"
 #include "spinner/spinCheck.h"
 
 namespace {
-// Spinner slot -> click clip index.
-constexpr std::array<int, 30> kClipOfSlot = {10, 0, 10, 5, 9, 7, 1, 6, 0, 4,  //
+// Spinner slot -> click clip index; a value that names no slot gets clip 11.
+constexpr std::array<int, SpinnerSlot::kCount> kClipOfSlot = {10, 0, 10, 5, 9, 7, 1, 6, 0, 4,  //
                                              8,  7, 3,  1, 2, 3, 7, 11, 4, 6, //
                                              5,  2, 1,  9, 8, 11, 0, 2, 3, 4};
 constexpr int kPoolSize = 10;
 }  // namespace
 
 int soundTriggerCheck::clipIndexForSlot(int slot) {
-    return slot >= 0 && slot < int(kClipOfSlot.size()) ? kClipOfSlot[std::size_t(slot)] : 11;
+    return SpinnerSlot::valid(slot) ? kClipOfSlot[std::size_t(slot)] : 11;
 }
 
 float soundTriggerCheck::volumeFor(int clipIndex, float p) {

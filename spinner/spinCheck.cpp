@@ -6,10 +6,13 @@
 
 #include "platform/Engine.h"
 #include "platform/Format.h"
+#include "platform/Haptics.h"
 #include "platform/Log.h"
 #include "platform/Render.h"
 #include "play/gamePlayHandler.h"
 #include "screens/ResultPage.h"
+#include "spinner/SpinnerSlot.h"
+#include "store/SETTINGUTILS.h"
 
 static StaticReset resetSpinCheck([] {
     spinCheck::Instance = nullptr;
@@ -52,9 +55,7 @@ void spinCheck::onFirstFrame() {
     selectSpinner();
 }
 
-int spinCheck::shownSlot() const {
-    return selectedSpinner >= 0 && selectedSpinner < int(fidgets.size()) ? selectedSpinner : 0;
-}
+int spinCheck::shownSlot() const { return SpinnerSlot::orFirst(selectedSpinner); }
 
 GameObject* spinCheck::selectedFidget() const {
     int slot = shownSlot();
@@ -65,8 +66,8 @@ void spinCheck::selectSpinner() {
     for (auto& f : fidgets)
         if (f) f->hide();
     if (shownSlot() != selectedSpinner)
-        Log::warning("spinCheck: spinner " + toText(selectedSpinner) +
-                     " is not a slot; showing slot 0");
+        Log::warning("spinCheck: spinner " + toText(selectedSpinner) + " is not a slot; showing slot " +
+                     toText(shownSlot()));
     GameObject* shown = selectedFidget();
     if (!shown) return;
     shown->show();
@@ -215,8 +216,11 @@ void spinCheck::onFrame() {
     rollDegree = std::abs(rollDegree) + std::abs(z - previousRollAngle);
     previousRollAngle = std::abs(z);
 
-    // 11. Counters.
+    // 11. Counters. Each counted spin is felt where the device can vibrate, while the clicks
+    // are on (the SOUND switch).
+    const int countedBefore = spinsCountValue;
     spinsCountValue = leftSpins / 2;
+    if (spinsCountValue > countedBefore && SETTINGUTILS::sound) Haptics::pulse();
     // Held at the largest int: a total edited up to the limit must not wrap round.
     totalSpinsValue = int(std::min<long long>((long long)prevTotalSpinsValue + leftSpins / 2,
                                               std::numeric_limits<int>::max()));

@@ -59,12 +59,14 @@ TEST(SpinnerDesigns, EveryLobeCountAndAtLeastFourShapesAreUsed) {
     EXPECT_GE(shapes.size(), 4u);
 }
 
-TEST(SpinnerDesigns, ASlotOutsideTheRangeIsHeldWithinItWithAWarning) {
+// The game shows the first spinner for a slot that names none; the designs agree.
+TEST(SpinnerDesigns, ASlotOutsideTheRangeGetsTheFirstSpinnersDesignWithAWarning) {
     Log::clear();
     EXPECT_EQ(&assets::spinnerDesign(-3), &assets::spinnerDesign(0));
     EXPECT_TRUE(loggedWarning("-3"));
-    EXPECT_EQ(&assets::spinnerDesign(30), &assets::spinnerDesign(29));
+    EXPECT_EQ(&assets::spinnerDesign(30), &assets::spinnerDesign(0));
     EXPECT_TRUE(loggedWarning("30"));
+    EXPECT_NE(&assets::spinnerDesign(29), &assets::spinnerDesign(0));
 }
 
 // ---- Meshes ---------------------------------------------------------------------------------
@@ -410,6 +412,19 @@ TEST(ShareCard, ShowsTheSpinnerTheSpinsAndTheBest) {
     EXPECT_EQ(differingPixels(*base, *otherBest, 0, 620), 0);
     EXPECT_GT(differingPixels(*base, *otherBest, 625, 690), 200);
     EXPECT_GT(differingPixels(*base, *otherSpinner, 130, 430), 10000);
+}
+
+// The gift's card has the same frame and title as the share card, the spinner won in the middle
+// and the words and the spinner's name where the throw's card has its numbers.
+TEST(ShareCard, TheGiftCardShowsTheSpinnerWonAndItsName) {
+    const ImagePtr ocean = assets::giftCard(1);
+    const ImagePtr lime = assets::giftCard(2);
+    const ImagePtr throwCard = assets::shareCard(1, 12, 40);
+    ASSERT_EQ(ocean->width, 720);
+    ASSERT_EQ(ocean->height, 720);
+    EXPECT_EQ(differingPixels(*ocean, *throwCard, 0, 440), 0) << "title and spinner as on the throw's card";
+    EXPECT_GT(differingPixels(*ocean, *throwCard, 445, 680), 2000);
+    EXPECT_GT(differingPixels(*ocean, *lime, 130, 430), 10000);
 }
 
 // An entry whose making failed is not kept: the failure reaches the caller, and the next request

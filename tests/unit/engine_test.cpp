@@ -439,6 +439,45 @@ TEST_F(EngineTest, DragHoverAndLeaveReachTheComponentsOfTheHitObject) {
                                                "a.leave"}));
 }
 
+// A finger that lifts leaves no hover behind: the button it pressed is left at once. The mouse,
+// still over the button after its release, keeps it hovered until it moves away.
+TEST_F(EngineTest, ALiftedFingerLeavesTheHoverAndTheMouseKeepsIt) {
+    struct Case {
+        bool lifted;
+        std::vector<std::string> afterUp;  // the events of the frame of the release and the next
+    };
+    const Case cases[] = {
+        {true, {"a.click", "a.leave"}},
+        {false, {"a.click", "a.over", "a.over"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lifted ? "finger" : "mouse");
+        GameObject* o = GameObject::create("area");
+        auto& area = o->addComponent<HitArea>();
+        area.size = {200, 200};
+        area.click.add("a.click", [] { events.push_back("a.click"); });
+        probe(o, "a");
+        steps(1);
+        engine.pointerDown(360, 640);
+        steps(1);
+        events.clear();
+        engine.pointerUp(c.lifted);
+        steps(2);
+        std::vector<std::string> seen;
+        for (auto& e : events)
+            if (e != "a.frame") seen.push_back(e);
+        EXPECT_EQ(seen, c.afterUp);
+        // The next press puts the pointer back on the screen.
+        events.clear();
+        engine.pointerDown(360, 640);
+        steps(1);
+        EXPECT_NE(std::find(events.begin(), events.end(), "a.over"), events.end());
+        engine.pointerUp();
+        GameObject::destroy(o);
+        steps(1);
+    }
+}
+
 TEST_F(EngineTest, MouseAxesReportTheFramesMovementTimesATenth) {
     engine.pointerDown(100, 100);
     steps(1);

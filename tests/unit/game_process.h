@@ -22,6 +22,51 @@
 
 namespace gameproc {
 
+// The temporary folder, or /tmp where another user could not reach into it (the tests' own
+// temporary folder may be private, as one made by mkdtemp is): the runs as an unprivileged user
+// need their files in a place that user can enter.
+inline std::filesystem::path publicTemp() {
+    namespace fs = std::filesystem;
+    const fs::path tmp = fs::temp_directory_path();
+    for (fs::path p = tmp; !p.empty(); p = p.parent_path()) {
+        std::error_code ec;
+        const auto perms = fs::status(p, ec).permissions();
+        if (ec || (perms & fs::perms::others_exec) == fs::perms::none) return "/tmp";
+        if (p == p.root_path()) break;
+    }
+    return tmp;
+}
+
+// The game binary as another user can run it: the build tree may sit in a folder only its owner
+// may enter, so those runs get a copy of it in a folder of its own that everyone can reach (made
+// once, removed when the tests end). The game needs nothing else from the build tree.
+inline const std::string& binaryFor(bool otherUser) {
+    namespace fs = std::filesystem;
+    static const std::string own = TWIRL_BINARY;
+    if (!otherUser) return own;
+    struct Copy {
+        fs::path dir;
+        std::string binary;
+        Copy() {
+            std::string tmpl = (publicTemp() / "twirl-bin-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
+            dir = tmpl;
+            fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+            binary = (dir / "twirl").string();
+            fs::copy_file(TWIRL_BINARY, binary);
+            fs::permissions(binary, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                        fs::perms::others_read | fs::perms::others_exec);
+        }
+        ~Copy() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    };
+    static const Copy copy;
+    return copy.binary;
+}
+
 struct Launch {
     std::vector<std::string> args;  // after the binary's name
     bool reportWrites = true;       // adds --report-writes FD
@@ -86,6 +131,7 @@ struct Child {
 };
 
 inline Child start(const Launch& launch) {
+    const std::string binary = binaryFor(launch.uid.has_value());
     int rep[2], err[2], out[2];
     if (pipe2(rep, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
@@ -109,7 +155,7 @@ inline Child start(const Launch& launch) {
                 setresuid(*launch.uid, *launch.uid, *launch.uid) != 0)
                 _exit(126);
         }
-        std::vector<std::string> args{TWIRL_BINARY};
+        std::vector<std::string> args{binary};
         args.insert(args.end(), launch.args.begin(), launch.args.end());
         if (launch.reportWrites) {
             args.push_back("--report-writes");
@@ -118,7 +164,7 @@ inline Child start(const Launch& launch) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(TWIRL_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(rep[1]);
@@ -146,14 +192,15 @@ inline std::optional<uid_t> unprivileged() {
     return uid_t(65534);
 }
 
-// Whether a child can drop to that user here (some containers forbid it) and then still run the
-// game (a checkout in a folder only root may enter would not let it).
+// Whether a child can drop to that user here (some containers forbid it) and then run the game
+// (its copy for other users).
 inline bool canDropTo(uid_t uid) {
+    const std::string& binary = binaryFor(true);
     pid_t pid = fork();
     if (pid == 0) {
         gid_t gid = uid;
         _exit(setgroups(0, nullptr) == 0 && setresgid(gid, gid, gid) == 0 &&
-                      setresuid(uid, uid, uid) == 0 && access(TWIRL_BINARY, X_OK) == 0
+                      setresuid(uid, uid, uid) == 0 && access(binary.c_str(), X_OK) == 0
                   ? 0
                   : 1);
     }
@@ -171,7 +218,7 @@ inline std::string readFile(const std::filesystem::path& p) {
 class Folder {
   public:
     explicit Folder(const std::string& what) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / ("twirl-" + what + "-XXXXXX")).string();
+        std::string tmpl = (publicTemp() / ("twirl-" + what + "-XXXXXX")).string();
         if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
         path_ = tmpl;
         // Other users (the unprivileged runs) must reach into it.

@@ -141,8 +141,7 @@ std::optional<uid_t> permissionUser() {
 TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
     auto user = permissionUser();
     if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused, or nobody cannot reach " TWIRL_BINARY
-                               "); as root, file permissions would not apply";
+                               "(dropping to nobody is refused); as root, file permissions would not apply";
     const std::vector<Unwritable> cases = {
         {"read-only file", [](const std::string& d) { chmod((d + "/progress.db").c_str(), 0444); }, true,
          "the save file progress.db is read-only"},
@@ -215,8 +214,7 @@ TEST(UnwritableSave, IsPlayedWithItsValuesOrFreshAndThePlayerIsTold) {
 TEST(UnwritableSave, OnceWritableAgainEveryLaterSessionIsSaved) {
     auto user = permissionUser();
     if (!user) GTEST_SKIP() << "running as root, and the game cannot run as an unprivileged user here "
-                               "(dropping to nobody is refused, or nobody cannot reach " TWIRL_BINARY
-                               "); as root, file permissions would not apply";
+                               "(dropping to nobody is refused); as root, file permissions would not apply";
     Folder f("writable-again");
     const std::string data = f / "data";
     makeSave(f, data, *user);

@@ -183,6 +183,24 @@ TEST_F(TweenTest, ANewMoveTweenReplacesTheRunningOne) {
     EXPECT_NEAR(o->transform().localPosition().y, 0, 1e-4);
 }
 
+// What a test waits for before it taps: a tween that ends is settling from the call (its delay
+// included) to its last frame; a looping one never counts, and stopping them ends it at once.
+TEST_F(TweenTest, AnObjectIsSettlingUntilItsEndingTweensAreDone) {
+    tween::moveFrom(*o, {.y = -700, .time = 0.4f, .delay = 0.5f, .space = Space::Local});
+    EXPECT_TRUE(Engine::current().tweens().settling(*o)) << "during the delay";
+    steps(30 + 23);
+    EXPECT_TRUE(Engine::current().tweens().settling(*o)) << "in its last frame";
+    steps(1);
+    EXPECT_FALSE(Engine::current().tweens().settling(*o)) << "done";
+    tween::scaleBy(*o, {.x = 1.1f, .time = 0.3f, .loop = Loop::PingPong});
+    steps(100);
+    EXPECT_FALSE(Engine::current().tweens().settling(*o)) << "a loop";
+    tween::fadeTo(*o, {.alpha = 0, .time = 2});
+    EXPECT_TRUE(Engine::current().tweens().settling(*o));
+    tween::stopAll(*o);
+    EXPECT_FALSE(Engine::current().tweens().settling(*o)) << "stopped";
+}
+
 // The object's other tweens (scale, punch, value) run on to their ends, whichever way the new
 // move is made; only the move that was running stops, without its callback.
 TEST_F(TweenTest, ANewMoveTweenReplacesOnlyARunningMove) {

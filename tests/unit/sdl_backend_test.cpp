@@ -51,6 +51,26 @@ fs::path scratchDir(const std::string& name) {
     return dir;
 }
 
+// `make test` installs Mesa, so there every OpenGL ES test runs and a missing GL is a failure
+// (the build defines TWIRL_REQUIRE_GL). Elsewhere such a test is skipped, saying on stderr what
+// it did not check.
+#ifdef TWIRL_REQUIRE_GL
+constexpr bool kGlRequired = true;
+#else
+constexpr bool kGlRequired = false;
+#endif
+std::string currentTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : "this test";
+}
+#define SKIP_OR_FAIL_WITHOUT_GL(why)                                                           \
+    do {                                                                                       \
+        if (kGlRequired) FAIL() << "no OpenGL ES 2 here, which this build requires: " << (why); \
+        std::fprintf(stderr, "NOT CHECKED: %s needs OpenGL ES 2, which is missing here (%s)\n", \
+                     currentTest().c_str(), std::string(why).c_str());                         \
+        GTEST_SKIP() << "no OpenGL ES 2 here: " << (why);                                      \
+    } while (0)
+
 // Checks of the child processes (death tests), which report on stderr and by exit status.
 int failures = 0;
 void check(bool ok, const std::string& what) {
@@ -167,8 +187,7 @@ class SdlRender : public ::testing::TestWithParam<Renderer> {
         Log::clear();
         std::string why;
         platform = offscreen(GetParam(), &why);
-        if (!platform && GetParam() == Renderer::OpenGLES2)
-            GTEST_SKIP() << "no OpenGL ES 2 here: " << why;
+        if (!platform && GetParam() == Renderer::OpenGLES2) SKIP_OR_FAIL_WITHOUT_GL(why);
         ASSERT_TRUE(platform) << why;
     }
     Image frameOf(const DrawList& list, int times = 1) {
@@ -409,29 +428,13 @@ TEST_P(SdlRender, AFrameDrawnAgainOnlyWhereItChangedIsTheSameAsOneDrawnAfresh) {
     EXPECT_TRUE(unchanged == fresh);
 }
 
-// With OpenGL ES at 1:1 a frame in which only parts change is drawn on the window over the kept
-// frame: the window must show exactly the frame drawn afresh, while a glow fades, a counter
-// ticks over a mark and a panel that change later, a square jumps far away, changes die down to
-// the counter and a light far away, and a screenshot is taken in between. Both with the whole
-// kept frame copied to the window each frame and, where the window keeps its pixels (offscreen
-// GL on a CPU rasteriser draws into a pbuffer, which does), with only the changed parts copied.
-class SdlRenderGlWindow : public ::testing::TestWithParam<bool> {};
-
-TEST_P(SdlRenderGlWindow, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
-    auto platform = offscreen(Renderer::OpenGLES2);
-    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
-    if (GetParam()) {
-        if (!platform->drawsOnCpu()) GTEST_SKIP() << "GL draws on a GPU here";
-        ASSERT_TRUE(sdltest::windowKeepsFrame(*platform));
-    } else {
-        sdltest::setWindowKeepsFrame(*platform, false);
-    }
-    auto frameOf = [&](const DrawList& list) {
-        platform->renderer().render(list);
-        Image frame;
-        EXPECT_TRUE(sdltest::readFrame(*platform, frame));
-        return frame;
-    };
+// What the window shows is the frame drawn afresh, while a glow fades, a counter ticks over a
+// mark and a panel that change later, a square jumps far away, changes die down to the counter
+// and a light far away, and a screenshot is taken in between. (The software renderer draws a
+// picture scaled on the fly in its first two frames at a size and from a scaled copy after, which
+// may differ in the last bit; a frame drawn afresh here has the copies already, so the first two
+// are compared with OpenGL ES only.)
+TEST_P(SdlRender, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsChange) {
     const ImagePtr panel = softEdgedPanel(200, 40, true);
     const ImagePtr squares = checker();
     auto frameAt = [&](int k) {
@@ -462,7 +465,7 @@ TEST_P(SdlRenderGlWindow, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsC
     }
     DrawList other;
     quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
-    for (int k = 0; k < kFrames; ++k) {
+    for (int k = GetParam() == Renderer::Software ? 2 : 0; k < kFrames; ++k) {
         frameOf(other);
         const Image fresh = frameOf(frameAt(k));
         ASSERT_EQ(shown[k].width, fresh.width);
@@ -470,57 +473,10 @@ TEST_P(SdlRenderGlWindow, WhatTheWindowShowsIsTheFrameDrawnAfreshWhileOnlyPartsC
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CopiedWholeOrWhereChanged, SdlRenderGlWindow, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Kept" : "CopiedWhole"; });
-
-// A window that keeps its pixels gets only the changed parts of a frame, until it may have lost
-// them: after the window system says the window was restored or exposed, or after something else
-// drew on it (the benchmark's floor frame), the next frame is whole on it again.
-TEST(SdlRenderGl, AWindowThatMayHaveLostItsPixelsGetsTheWholeFrameAgain) {
-    auto platform = offscreen(Renderer::OpenGLES2);
-    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
-    if (!sdltest::windowKeepsFrame(*platform)) GTEST_SKIP() << "the window does not keep its pixels";
-    auto frameAt = [&](int k) {
-        DrawList list;
-        list.clearColor = Color(0.1f, 0.2f, 0.3f);
-        quad(list, 0, 0, 720, 1280, Color(0.4f, 0.4f, 0.4f));
-        quad(list, 100, 100, 620, 300, Color(0.2f, 0.6f, 0.9f));
-        quad(list, 200 + float(k), 800, 320 + float(k), 900, Color(0, 1, 0, 0.7f));
-        return list;
-    };
-    auto fresh = [&](int k) {
-        DrawList other;
-        quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
-        platform->renderer().render(other);
-        Image window;
-        EXPECT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), window));
-        return window.rgba;
-    };
-    enum class Lost { Restored, Exposed, FloorFrame };
-    for (Lost lost : {Lost::Restored, Lost::Exposed, Lost::FloorFrame}) {
-        SCOPED_TRACE(int(lost));
-        Image shown;
-        for (int k = 0; k < 4; ++k) ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(k), shown));
-        if (lost == Lost::FloorFrame) {
-            drawFloorFrame(*platform);
-        } else {
-            sdltest::scribbleOnWindow(*platform);
-            sdltest::pushWindowEvent(*platform, lost == Lost::Restored ? sdltest::WindowEvent::Restored
-                                                                        : sdltest::WindowEvent::Exposed);
-            std::vector<InputEvent> events;
-            platform->window().poll(events);
-        }
-        ASSERT_TRUE(sdltest::drawAndReadWindow(*platform, frameAt(4), shown));
-        EXPECT_TRUE(shown.rgba == fresh(4));
-    }
-}
-
-// OpenGL ES draws an added glow only in bands over the tiles where its faded texels can add
-// something: round glows of many fades, at fractions of a pixel, give the pixels they give drawn
-// whole, in a whole frame and in one drawn again only where it changed.
-TEST(SdlRenderGl, AnAddedGlowDrawnInBandsIsTheSameAsDrawnWhole) {
-    auto platform = offscreen(Renderer::OpenGLES2);
-    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+// Added glows of many fades, at fractions of a pixel, drawn again only where the frame changed
+// (the software renderer copies only the tiles where a glow adds something) give the pixels they
+// give in a frame drawn afresh.
+TEST_P(SdlRender, AFadingGlowDrawnAgainWhereItChangedIsTheSameAsDrawnAfresh) {
     auto round = std::make_shared<Image>("round", 128, 128);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -542,21 +498,13 @@ TEST(SdlRenderGl, AnAddedGlowDrawnInBandsIsTheSameAsDrawnWhole) {
         quad(list, 300, 900 + float(k), 420, 1000 + float(k), Color(0, 1, 0, 0.7f));
         return list;
     };
-    auto frameOf = [&](const DrawList& list) {
-        platform->renderer().render(list);
-        Image frame;
-        EXPECT_TRUE(sdltest::readFrame(*platform, frame));
-        return frame.rgba;
-    };
+    DrawList other;
+    quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
     for (int k = 0; k < 8; ++k) {
-        sdltest::drawGlowsWhole(*platform, false);
-        // After the last frame (drawn whole) this one is drawn again where it changed.
-        const auto banded = frameOf(frameAt(k));
-        sdltest::drawGlowsWhole(*platform, true);
-        DrawList other;
-        quad(other, 0, 0, 720, 1280, Color(1, 0, 1));
+        // After the last frame (drawn afresh) this one is drawn again where it changed.
+        const auto again = frameOf(frameAt(k)).rgba;
         frameOf(other);
-        EXPECT_TRUE(banded == frameOf(frameAt(k))) << "fade " << k;
+        EXPECT_TRUE(again == frameOf(frameAt(k)).rgba) << "fade " << k;
     }
 }
 
@@ -580,38 +528,6 @@ TEST_P(SdlRender, AMeshOfOpaqueAndSeeThroughTrianglesKeepsItsOrder) {
     EXPECT_TRUE(near(frame, 450, 300, {0, 0, 128}, 4));
     EXPECT_TRUE(near(frame, 375, 375, {0, 255, 0}));
     EXPECT_TRUE(near(frame, 550, 550, {128, 255, 128}, 4));
-}
-
-// Waiting for a CPU rasteriser in the middle of a frame (after every few thousand vertices of a
-// frame drawn whole) changes no pixel: blends, textures and labels carry on as they were.
-TEST_P(SdlRender, AFrameThatWaitsForTheDriverOnTheWayIsTheSame) {
-    if (GetParam() == Renderer::Software) GTEST_SKIP() << "only a GL driver is waited for";
-    DrawList list;
-    list.clearColor = Color(0.1f, 0.1f, 0.3f);
-    quad(list, 0, 0, 720, 1280, Color(1, 1, 1, 0.6f), BlendMode::Alpha, checker());
-    for (int m = 0; m < 4; ++m) {  // four meshes of 1,600 small triangles, opaque and see-through
-        DrawCommand mesh;
-        mesh.blend = m == 2 ? BlendMode::Additive : BlendMode::Alpha;
-        for (int k = 0; k < 1600; ++k) {
-            const float x = 40 + float(k % 40) * 16, y = 60 + float(m * 300 + (k / 40) * 7);
-            const Color c(float(k % 7) / 6, float(m) / 3, 0.5f, k % 3 == 0 ? 0.5f : 1.0f);
-            mesh.vertices.push_back({x, y, 0, 0, c});
-            mesh.vertices.push_back({x + 15, y + 2, 0, 0, c});
-            mesh.vertices.push_back({x + 4, y + 9, 0, 0, c});
-        }
-        list.commands.push_back(std::move(mesh));
-        quad(list, 300, 200 + 300 * float(m), 420, 260 + 300 * float(m), Color(1, 0.5f, 0),
-             BlendMode::Alpha, checker());
-        text(list, "SPIN " + std::to_string(m), 360, 280 + 300 * float(m), 400, 60, 40);
-    }
-    sdltest::setDriverOnCpu(*platform, false);
-    const Image straight = frameOf(list);
-    sdltest::pushDeviceReset();  // nothing kept: the next frame is drawn whole again
-    std::vector<InputEvent> events;
-    platform->window().poll(events);
-    sdltest::setDriverOnCpu(*platform, true);
-    const Image waited = frameOf(list);
-    EXPECT_TRUE(waited.rgba == straight.rgba) << "the frame differs where it waited";
 }
 
 // An added glow is drawn only where it adds something; where it does, it lands in place.
@@ -695,7 +611,8 @@ TEST_P(SdlRender, OnlyAWholeOpaquePictureHidesWhatIsUnderIt) {
 
 // The texture holds a picture the kit can make again, so our copy of its pixels goes with the
 // upload; a lost device makes it again, and the frame is the same. A picture that cannot be made
-// again keeps its pixels. An added glow gets its pixels back, once, to see where its texels show.
+// again keeps its pixels. On the software renderer, which copies an added glow only where its
+// texels show, the glow gets its pixels back, once, to see where that is.
 TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
     auto remakeable = [](const char* name, int& count) {
         auto made = std::make_shared<Image>(*assets::generateTexture(name));
@@ -718,8 +635,9 @@ TEST_P(SdlRender, APictureThatCanBeMadeAgainLetsItsPixelsGoOnceUploaded) {
     EXPECT_FALSE(coin->hasPixels());
     EXPECT_TRUE(plain->hasPixels());
     EXPECT_EQ(coinMade, 0);
-    EXPECT_TRUE(glow->hasPixels());
-    EXPECT_EQ(glowMade, 1);
+    const bool looksAtGlows = GetParam() == Renderer::Software;
+    EXPECT_EQ(glow->hasPixels(), looksAtGlows);
+    EXPECT_EQ(glowMade, looksAtGlows ? 1 : 0);
     sdltest::pushDeviceReset();
     std::vector<InputEvent> events;
     platform->window().poll(events);
@@ -754,8 +672,9 @@ INSTANTIATE_TEST_SUITE_P(Renderers, SdlRender,
 // A slanted edge must come out with in-between shades, not a staircase. (Supersampling is asked
 // for: on a GL driver that rasterises on the CPU, as here, the default is 1x.)
 TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
-    auto platform = offscreen(Renderer::OpenGLES2, nullptr, 2);
-    if (!platform) GTEST_SKIP() << "no OpenGL ES 2 here";
+    std::string why;
+    auto platform = offscreen(Renderer::OpenGLES2, &why, 2);
+    if (!platform) SKIP_OR_FAIL_WITHOUT_GL(why);
     DrawList list;
     DrawCommand tri;
     tri.vertices = {{100, 100, 0, 0, Color::white()},
@@ -777,9 +696,15 @@ TEST(SdlRenderGl, SupersampledEdgesAreSmooth) {
 
 TEST(SdlPlatformTest, AutoPicksOpenGlesOnAGpuAndSoftwareOnACpuRasteriser) {
     bool gles = false, glesOnCpu = false;
-    if (auto gl = offscreen(Renderer::OpenGLES2)) {
+    std::string why;
+    if (auto gl = offscreen(Renderer::OpenGLES2, &why)) {
         gles = true;
         glesOnCpu = gl->drawsOnCpu();
+    } else if (kGlRequired) {
+        ADD_FAILURE() << "no OpenGL ES 2 here, which this build requires: " << why;
+    } else {
+        std::fprintf(stderr, "NOT CHECKED: which renderer auto takes where OpenGL ES 2 works (%s)\n",
+                     why.c_str());
     }
     auto platform = offscreen(Renderer::Auto);
     ASSERT_TRUE(platform);
@@ -826,17 +751,20 @@ TEST(SdlPlatformTest, AGpuIsTakenFromTheDeviceFolder) {
     EXPECT_FALSE(sdltest::gpuDevicePresent("/no/such/folder"));
 }
 
+// Whether this process has loaded a GL driver (Mesa's DRI drivers, LLVM) or libGL itself.
+bool glDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("_dri.so") != std::string::npos ||
+            line.find("libLLVM") != std::string::npos || line.find("/libGL.so") != std::string::npos ||
+            line.find("/libGLX.so") != std::string::npos)
+            return true;
+    return false;
+}
+
 TEST(SdlPlatformTest, AutoWithoutAGpuLoadsNoGlDriver) {
     if (sdltest::gpuDevicePresent("/dev")) GTEST_SKIP() << "this machine shows a GPU";
-    auto glDriverLoaded = [] {
-        std::ifstream maps("/proc/self/maps");
-        std::string line;
-        while (std::getline(maps, line))
-            if (line.find("_dri.so") != std::string::npos ||
-                line.find("libLLVM") != std::string::npos)
-                return true;
-        return false;
-    };
     ASSERT_FALSE(glDriverLoaded());
     for (const bool window : {false, true}) {
         SCOPED_TRACE(window ? "window" : "offscreen");
@@ -1004,6 +932,7 @@ TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
         EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+        EXPECT_FALSE(events[2].touch) << "the mouse stays where it is let go";
 
         const float fx = (c.mx + 0.5f) / c.width, fy = (c.my + 0.5f) / c.height;
         sdltest::pushFinger(*platform, K::PointerDown, fx, fy, 7);
@@ -1018,6 +947,7 @@ TEST(SdlWindow, MouseAndTouchMapThroughTheLetterbox) {
         EXPECT_TRUE(isEvent(events[0], K::PointerDown, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[1], K::PointerMove, c.gx, c.gy));
         EXPECT_TRUE(isEvent(events[2], K::PointerUp, c.gx, c.gy));
+        EXPECT_TRUE(events[2].touch) << "a lifted finger leaves the screen";
     }
 }
 
@@ -1129,14 +1059,21 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
     auto platform = SdlPlatform::create(options, error);
     check(platform != nullptr, "a window on Xvfb: " + error);
     if (!platform) std::exit(1);
-    auto settle = [&] {
-        for (int i = 0; i < 10; ++i) {
+    // Pumps the window's events until `done` holds (the X server and SDL have caught up), for ten
+    // seconds at most: a loaded machine may take its time, only a real fault takes that long.
+    auto settleUntil = [&](auto done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < until) {
             pollAll(*platform);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        pollAll(*platform);
     };
-    settle();
     int x = -1, y = -1, w = 0, h = 0;
+    auto at = [&](int wx, int wy, int ww, int wh) {
+        return sdltest::xGeometry(*platform, x, y, w, h) && x == wx && y == wy && w == ww && h == wh;
+    };
+    settleUntil([&] { return at(wantX, wantY, wantW, wantH); });
     check(sdltest::xGeometry(*platform, x, y, w, h), "the window is on X11");
     check(x == wantX && y == wantY && w == wantW && h == wantH,
           "window at " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
@@ -1144,15 +1081,54 @@ void noWindowManagerChild(int display, bool startFullscreen, int width, int heig
     check(sdltest::fullscreen(*platform) == startFullscreen, "fullscreen as asked");
     // F11 switches, and switches back to the same place.
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    settleUntil([&] { return sdltest::fullscreen(*platform) != startFullscreen; });
+    check(sdltest::fullscreen(*platform) != startFullscreen, "F11 switches");
     sdltest::pushKey(*platform, sdltest::Key::F11);
-    settle();
+    const int x1 = x, y1 = y, w1 = w, h1 = h;
+    settleUntil([&] { return sdltest::fullscreen(*platform) == startFullscreen && at(x1, y1, w1, h1); });
     int x2 = -1, y2 = -1, w2 = 0, h2 = 0;
     sdltest::xGeometry(*platform, x2, y2, w2, h2);
-    check(x2 == x && y2 == y && w2 == w && h2 == h,
+    check(x2 == x1 && y2 == y1 && w2 == w1 && h2 == h1,
           "after F11 twice: " + std::to_string(x2) + "," + std::to_string(y2) + " " +
               std::to_string(w2) + "x" + std::to_string(h2));
     std::exit(failures ? 1 : 0);
+}
+
+// The software renderer in a real X11 window shows its frames without OpenGL: SDL would otherwise
+// put them on the window through an OpenGL texture and load the whole GL stack for it.
+void softwareWindowChild(int display) {
+    setenv("DISPLAY", (":" + std::to_string(display)).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    check(!glDriverLoaded(), "no GL driver before the window");
+    SdlOptions options;
+    options.renderer = Renderer::Software;
+    std::string error;
+    auto platform = SdlPlatform::create(options, error);
+    check(platform != nullptr, "a window on Xvfb: " + error);
+    if (!platform) std::exit(1);
+    DrawList list;
+    list.clearColor = Color(0, 0, 1);
+    quad(list, 100, 100, 300, 300, Color(1, 0, 0));
+    Image shown;
+    check(sdltest::drawAndReadWindow(*platform, list, shown), "a frame on the window");
+    check(shown.width > 0 && shown.pixel(shown.width / 2, shown.height / 2)[2] > 200,
+          "the window shows the frame");
+    platform->renderer().render(list);
+    check(!glDriverLoaded(), "no GL driver after frames on the window");
+    std::exit(failures ? 1 : 0);
+}
+
+TEST(SdlWindowOnX11, TheSoftwareRendererShowsItsWindowWithoutOpenGl) {
+    if (!sdltest::builtWithX11()) GTEST_SKIP() << "this build has no X11";
+    int display = -1;
+    const pid_t server = startXvfb(display);
+    if (server < 0 || display < 0) {
+        if (server > 0) kill(server, SIGTERM), waitpid(server, nullptr, 0);
+        GTEST_SKIP() << "no Xvfb (scripts/install-deps installs it)";
+    }
+    EXPECT_EXIT(softwareWindowChild(display), ::testing::ExitedWithCode(0), "");
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
 }
 
 TEST(SdlWindowWithoutWindowManager, FullscreenCoversTheDisplayAndAWindowTooLargeShrinksToFit) {
@@ -1513,11 +1489,13 @@ TEST(SystemLinkOpenerTest, RefusesWhatIsNotAUrl) {
 
 // ---- --timedemo ------------------------------------------------------------------------------
 
-TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpLast) {
+// Each phase of the script gets a line of its own before the summary of all frames.
+TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpPerPhaseAndLast) {
     const fs::path dir = scratchDir("timedemo");
     {
         std::ofstream script(dir / "demo.twirl");
-        script << "start InGame\ntext gamePlayHandler.spinUsesTxt\nframes 9\nget TotalSpins\n";
+        script << "phase settle\nstart InGame\ntext gamePlayHandler.spinUsesTxt\nframes 3\n"
+                  "phase run\nframes 6\nget TotalSpins\n";
     }
     for (const char* renderer : {"software", "gles2"}) {
         const std::string command = std::string(TWIRL_BINARY) + " --timedemo " +
@@ -1529,20 +1507,30 @@ TEST(Timedemo, PlaysTheScriptDrawingEveryStepAndSumsUpLast) {
         char buf[512];
         while (std::fgets(buf, sizeof buf, pipe)) lines.emplace_back(buf);
         const int status = pclose(pipe);
-        if (std::string(renderer) == "gles2" && status != 0) continue;  // no GL driver here
+        if (std::string(renderer) == "gles2" && status != 0) {
+            if (kGlRequired) ADD_FAILURE() << "--timedemo --renderer gles2 failed";
+            std::fprintf(stderr, "NOT CHECKED: --timedemo with OpenGL ES 2, missing here\n");
+            continue;
+        }
         ASSERT_EQ(status, 0) << renderer;
-        ASSERT_EQ(lines.size(), 3u) << renderer;
+        ASSERT_EQ(lines.size(), 5u) << renderer;
         EXPECT_EQ(lines[0], "gamePlayHandler.spinUsesTxt = \"3\"\n");
         EXPECT_EQ(lines[1], "TotalSpins absent\n");
-        // The first step of the scene and the nine frames: ten drawn frames.
+        // The first step of the scene and three frames, then six.
+        for (const auto& [line, want] : {std::pair{lines[2], "phase settle: 4 frames"},
+                                         std::pair{lines[3], "phase run: 6 frames"}}) {
+            EXPECT_EQ(line.rfind(want, 0), 0u) << line;
+            EXPECT_NE(line.find(" ms/frame\n"), std::string::npos) << line;
+        }
+        // All ten drawn frames.
         double median = -1, p95 = -1, cpu = -1;
         char name[64] = {};
-        ASSERT_EQ(std::sscanf(lines[2].c_str(),
+        ASSERT_EQ(std::sscanf(lines[4].c_str(),
                               "timedemo: 10 frames, median %lf ms, p95 %lf ms, cpu %lf ms/frame, "
                               "renderer %63s",
                               &median, &p95, &cpu, name),
                   4)
-            << lines[2];
+            << lines[4];
         EXPECT_GT(median, 0);
         EXPECT_GE(p95, median);
         EXPECT_GT(cpu, 0);

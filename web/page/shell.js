@@ -45,10 +45,23 @@
     if (params.get("verbose") === "1") args.push("--verbose");
   }
   let dataDir = script === null ? SAVE_DIR : null;
-  if (params.has("data-dir")) {
-    dataDir = saveDir(params.get("data-dir"));
-    if (!dataDir) badArgument = "twirl: --data-dir must be " + SAVE_DIR + " or a folder inside it";
+  // A player's page (no script) starts the game whatever else the address carries: what it
+  // cannot use is left out, with one warning. A script run stops on a bad value, as the desktop.
+  const ignored = [];
+  const shown = (value) => value.replace(/[^\x20-\x7e]/g, "?").slice(0, 80);
+  if (script === null) {
+    for (const key of ["seed", "verbose"])
+      if (params.has(key)) ignored.push(key + "=" + shown(params.get(key)) + " (only a script run takes it)");
   }
+  if (params.has("data-dir")) {
+    const asked = saveDir(params.get("data-dir"));
+    if (asked) dataDir = asked;
+    else if (script !== null) badArgument = "twirl: --data-dir must be " + SAVE_DIR + " or a folder inside it";
+    else ignored.push("data-dir=" + shown(params.get("data-dir")) + " (it must be " + SAVE_DIR +
+                      " or a folder inside it)");
+  }
+  if (ignored.length)
+    console.warn("twirl: the game starts as usual, ignoring " + ignored.join(", "));
   if (dataDir) args.push("--data-dir", dataDir);
   if (script === null && window.devicePixelRatio >= 2) args.push("--supersample", "1");
 
@@ -56,6 +69,9 @@
   const output = [];
   window.twirlResult = undefined;
   window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
+  // For the page's tests, read-only: the scene that is up, the game's frame and the headline of
+  // the notice on screen ("" for none), after every frame.
+  window.twirlState = { scene: "", frame: 0, notice: "" };
 
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
@@ -149,6 +165,15 @@
   for (const type of ["pointerup", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, resumeSound, { capture: true, passive: true });
 
+  // ---- Feeling the spin ------------------------------------------------------------------------
+  // The game paces its pulses; a browser without vibration, or one the player has not touched yet
+  // (it would refuse and complain), gets none.
+  function vibrate(pattern) {
+    if (typeof navigator.vibrate !== "function") return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    try { navigator.vibrate(pattern.split(",").map(Number)); } catch (e) { /* not here */ }
+  }
+
   // ---- Sharing a card ------------------------------------------------------------------------
   // The game asks from its frame, just after the tap that pressed SHARE: the tap's user activation
   // is still live then, which the share sheet needs. With a sheet that takes files, the card and
@@ -227,6 +252,34 @@
   document.addEventListener("fullscreenchange", showFullControl);
   document.addEventListener("webkitfullscreenchange", showFullControl);
   showFullControl();
+
+  // ---- Install -------------------------------------------------------------------------------
+  // Where the browser offers to install the page (beforeinstallprompt), the menu shows a control
+  // that asks it; it goes once the game is installed, and is never there where the browser makes
+  // no such offer (iOS Safari adds to the home screen from its own menu).
+  const install = document.getElementById("install");
+  let installOffer = null, scene = "";
+  const installed = () => navigator.standalone === true ||
+    matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches;
+  function showInstall() {
+    install.hidden = !(installOffer && scene === "Menu" && script === null && !installed());
+  }
+  window.addEventListener("beforeinstallprompt", (e) => {
+    e.preventDefault();  // no mini bar of the browser's own: the menu has the control
+    installOffer = e;
+    showInstall();
+  });
+  window.addEventListener("appinstalled", () => {
+    installOffer = null;
+    showInstall();
+  });
+  install.addEventListener("click", () => {
+    const offer = installOffer;
+    if (!offer) return;
+    installOffer = null;  // an offer answers once; the browser makes a new one if it is turned down
+    showInstall();
+    Promise.resolve().then(() => offer.prompt()).catch((e) => console.warn("twirl: the browser did not install (" + e + ")"));
+  });
 
   // F11 and F12 stay the browser's (its fullscreen, its developer tools): the desktop's
   // fullscreen toggle and screenshot file mean nothing in a page.
@@ -333,6 +386,16 @@
     },
     twirlFlush: flush,
     twirlShare: share,
+    twirlVibrate: vibrate,
+    twirlScene: (name) => {
+      scene = name;
+      showInstall();
+    },
+    // For the page's tests, read-only: where the button of a runner name (menuPageHandler.guestClick)
+    // is on the game's screen, whether a press at its centre reaches it, and whether it has come
+    // to rest. null for a name the scene does not have.
+    twirlButton: (name) => (Module._twirl_button
+      ? JSON.parse(Module.ccall("twirl_button", "string", ["string"], [name])) : null),
     // A script's end is told once what it saved is in IndexedDB: a page opened next on the same
     // saves reads it there (WebKit holds that page's read behind a copy cut short by leaving).
     twirlScriptDone: (status, out, err) => {

@@ -8,7 +8,8 @@ const BUILD = "@BUILD@";
 const CACHE = "twirl-" + BUILD;
 const PAGES = ["./", "index.html"];
 const VERSIONED = ["shell.js", "twirl.js", "twirl.wasm", "twirl.data"].map((f) => f + "?v=" + BUILD);
-const FILES = [...PAGES, ...VERSIONED, "manifest.webmanifest", "icon-192.png", "icon-512.png"];
+const FILES = [...PAGES, ...VERSIONED, "manifest.webmanifest", "icon-192.png", "icon-512.png",
+               "icon-maskable-512.png"];
 // How long a visit waits for the network's page before it starts on the kept one.
 const PAGE_TIMEOUT_MS = 3000;
 

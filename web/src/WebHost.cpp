@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 
@@ -19,7 +22,19 @@ class BrowserLinkOpener final : public LinkOpener {
     }
 };
 
+// The phone's vibration, through the shell (which leaves it off where the browser has none).
+class BrowserVibrator final : public Vibrator {
+  public:
+    void vibrate(const std::vector<int>& pattern) override {
+        std::string ms;
+        for (int v : pattern) ms += (ms.empty() ? "" : ",") + std::to_string(v);
+        EM_ASM({ if (Module.twirlVibrate) Module.twirlVibrate(UTF8ToString($0)); }, ms.c_str());
+    }
+};
+
 }  // namespace
+
+std::unique_ptr<Vibrator> createBrowserVibrator() { return std::make_unique<BrowserVibrator>(); }
 
 // The shell copies one snapshot at a time and queues another when changes come in meanwhile.
 void flushBrowserStorage() {

@@ -14,6 +14,9 @@ void mirrorToBrowserStorage(StoreBackend& store);
 // Asks for that copy now (after the store has closed, which folds its journal into the file).
 void flushBrowserStorage();
 
+// The phone's vibration (navigator.vibrate), where the browser has it.
+std::unique_ptr<Vibrator> createBrowserVibrator();
+
 // The page's share: the system's share sheet for the card and the text where the browser has one
 // that takes files, else the card as a download and the text on the clipboard. Its outcome is
 // known only later (see ShareRequest::settled).

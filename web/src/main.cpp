@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
@@ -18,6 +19,7 @@
 #include "platform/WindowLoop.h"
 #include "platform/Render.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "web/src/PageProbe.h"
 #include "web/src/WebHost.h"
 
 namespace {
@@ -46,6 +48,7 @@ struct Page {
     std::unique_ptr<WindowLoop> loop;
     bool warming = true;
     bool ended = false;
+    std::string scene;  // the scene the shell was last told of (its install control is the menu's)
 };
 
 Page* gPage = nullptr;
@@ -68,8 +71,11 @@ void tellNotice() {
         for (const auto& line : banner->detail)
             if (line && !line->text().empty()) detail += (detail.empty() ? "" : " ") + line->text();
     }
-    EM_ASM({ Module.twirlNotice = UTF8ToString($0); Module.twirlNoticeDetail = UTF8ToString($1); },
-           headline.c_str(), detail.c_str());
+    EM_ASM({
+        Module.twirlNotice = UTF8ToString($0);
+        Module.twirlNoticeDetail = UTF8ToString($1);
+        Module.twirlNoticeTold = (Module.twirlNoticeTold || 0) + 1;
+    }, headline.c_str(), detail.c_str());
 }
 
 void step(Page& p) {
@@ -82,6 +88,11 @@ void step(Page& p) {
     // hidden, so the loop's rest is not needed here.
     WindowLoop::Rest rest;
     p.loop->frame(rest);
+    if (p.game->engine().sceneName() != p.scene) {
+        p.scene = p.game->engine().sceneName();
+        EM_ASM({ if (Module.twirlScene) Module.twirlScene(UTF8ToString($0)); }, p.scene.c_str());
+    }
+    probeFrame(p.game->engine());
 }
 
 // Called by the browser once per displayed frame.
@@ -119,6 +130,7 @@ int play(const Options& options) {
     Engine& engine = p.game->engine();
     mirrorToBrowserStorage(engine.store());
     engine.setSharer(createBrowserSharer());
+    engine.setVibrator(createBrowserVibrator());
     // Back (Esc) closes what is open; on the menu, where the desktop quits, a page stays: its
     // tab closes it, as it does the window's own close.
     p.loop = std::make_unique<WindowLoop>(engine, p.game->platform()->window(),
@@ -148,7 +160,18 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = parseOptions(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "twirl: %s\n%s", error.c_str(), usageText());
+        // One line, as on the desktop; a script run also ends with it in window.twirlResult.
+        const std::string line = optionErrorLine(error);
+        std::fputs(line.c_str(), stderr);
+        bool scriptRun = false;
+        for (int i = 1; i < argc; ++i) scriptRun = scriptRun || std::string(argv[i]) == "--script";
+        EM_ASM(
+            {
+                const line = UTF8ToString($1);
+                if ($0 && Module.twirlScriptDone) Module.twirlScriptDone(2, "", line);
+                else if (!$0 && Module.twirlFailed) Module.twirlFailed(line.trim());
+            },
+            scriptRun, line.c_str());
         return 2;
     }
     if (options->help) {

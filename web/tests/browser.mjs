@@ -55,8 +55,9 @@ function findChromium() {
 
 export const viewport = { width: 390, height: 844 };
 
-// A fresh profile each time; `args` adds to chromium's command line. close() also drops the profile.
-export async function launch(args = []) {
+// A fresh profile each time; `args` adds to chromium's command line; `device` changes the phone
+// (`{ isMobile: false, hasTouch: false }`: a desktop window). close() also drops the profile.
+export async function launch(args = [], device = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-chromium-"));
   process.on("exit", () => fs.rmSync(profile, { recursive: true, force: true }));  // also after fail()
   const context = await chromium.launchPersistentContext(profile, {
@@ -64,7 +65,7 @@ export async function launch(args = []) {
     headless: true,
     args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--disable-background-networking",
            "--disable-component-update", "--disable-sync", "--no-first-run", "--disable-quic", ...args],
-    viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true,
+    viewport, deviceScaleFactor: 2, isMobile: true, hasTouch: true, ...device,
   });
   const close = async () => {
     await context.close().catch(() => {});
@@ -78,32 +79,79 @@ const scale = Math.min(viewport.width / 720, viewport.height / 1280);
 const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;
 export const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale });
 
-// A finger on the page, as the phone's touch screen sends it.
+// A finger on the page, as the phone's touch screen sends it. Each touch event after the first
+// waits for the game's next frame, so that a slow or loaded machine cannot fold a whole swipe (or
+// a tap's press and release) into one frame.
 export async function finger(context, page) {
   const cdp = await context.newCDPSession(page);
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
     type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 })) });
+  const frame = () => page.evaluate(() => (window.twirlState ? window.twirlState.frame : 0));
+  const nextFrame = async (after) => {
+    await page.waitForFunction((n) => !window.twirlState || window.twirlState.frame > n, after,
+                               { timeout: patience, polling: 10 });
+  };
   return {
     touch,
     async tap(x, y) {
       await touch("touchStart", [at(x, y)]);
-      await page.waitForTimeout(50);
+      await nextFrame(await frame());
       await touch("touchEnd", []);
     },
     async swipe(x1, y1, x2, y2, steps) {
       await touch("touchStart", [at(x1, y1)]);
       for (let i = 1; i <= steps; ++i) {
-        await page.waitForTimeout(16);
+        await nextFrame(await frame());
         await touch("touchMove", [at(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps)]);
       }
+      await nextFrame(await frame());
       await touch("touchEnd", []);
     },
   };
 }
 
+// How long a test waits for the game to reach a state: generous, so that only a real fault (and
+// never a slow or loaded machine) runs into it.
+export const patience = 90000;
+
 // The game is running: it has drawn a few frames.
 export const started = (page, frames = 5) =>
-  page.waitForFunction((n) => window.twirlFrames && window.twirlFrames.count > n, frames, { timeout: 30000 });
+  page.waitForFunction((n) => window.twirlFrames && window.twirlFrames.count > n, frames, { timeout: patience });
+
+// Until the scene NAME is up ("Menu", "InGame"), and then for `frames` more of the game's frames.
+export async function waitScene(page, name, frames = 0) {
+  const at = await page.waitForFunction((n) => window.twirlState && window.twirlState.scene === n && window.twirlState.frame,
+                                        name, { timeout: patience })
+    .catch(async () => fail(`the scene ${name} did not come up (the scene is ` +
+                            `${JSON.stringify(await page.evaluate(() => window.twirlState && window.twirlState.scene))})`));
+  if (frames > 0) await waitFrames(page, frames, await at.jsonValue());
+}
+
+// Until the game has run `frames` frames after frame `from` (now, by default).
+export async function waitFrames(page, frames, from) {
+  const start = from ?? (await page.evaluate(() => window.twirlState.frame));
+  await page.waitForFunction((n) => window.twirlState.frame >= n, start + frames, { timeout: patience });
+}
+
+// Until the button of a runner name (menuPageHandler.guestClick, ResultPage.collect) is shown, a
+// press at its centre reaches it, and it has come to rest; returns where it is (logical screen).
+export async function waitButton(page, name) {
+  const spot = await page.waitForFunction((n) => {
+    const b = window.Module && Module.twirlButton && Module.twirlButton(n);
+    return b && b.shown && b.hit && b.resting ? b : null;
+  }, name, { timeout: patience, polling: 50 })
+    .catch(async () => fail(`the button ${name} did not come to rest where a finger reaches it ` +
+                            `(${JSON.stringify(await page.evaluate((n) => window.Module && Module.twirlButton && Module.twirlButton(n), name))}, ` +
+                            `scene ${JSON.stringify(await page.evaluate(() => window.twirlState && window.twirlState.scene))})`));
+  return spot.jsonValue();
+}
+
+// Waits for the button, then taps its centre with the finger.
+export async function tapButton(page, tap, name) {
+  const b = await waitButton(page, name);
+  await tap(b.x, b.y);
+  return b;
+}
 
 // Runs a test: its body within `limitMs`, then PASS; a throw or the time running out fails it.
 // `cleanup` closes what the test opened.

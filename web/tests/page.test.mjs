@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { fail, serve, launch, viewport, finger } from "./browser.mjs";
+import { fail, serve, launch, viewport, finger, patience, waitScene, waitFrames, waitButton, tapButton } from "./browser.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
 if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
@@ -31,7 +31,7 @@ async function finish(code) {
   fs.rmSync(probeDir, { recursive: true, force: true });
   process.exit(code);
 }
-const timer = setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 240000);
+const timer = setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 600000);
 const page = context.pages()[0] || (await context.newPage());
 page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
 page.on("pageerror", (e) => errors.push(String(e)));
@@ -42,8 +42,9 @@ const frames = () => page.evaluate(() => window.twirlFrames);
 const marks = [];  // when each step of the play began, on the page's clock
 const mark = async (what) => marks.push(what + " " + Math.round(await page.evaluate(() => performance.now())));
 async function started() {
-  await page.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 5, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 5, null, { timeout: patience });
 }
+const press = (name) => tapButton(page, tap, name);
 
 try {
   // ---- First visit: splash, menu, PLAY, a throw, the result, COLLECT -------------------------
@@ -55,18 +56,24 @@ try {
     const c = document.getElementById("canvas");
     return [c.width, c.height, Math.round(innerWidth * devicePixelRatio), Math.round(innerHeight * devicePixelRatio)];
   });
+  // The canvas follows within a few frames of the page's.
   const sharp = async (when) => {
-    const [w, h, dw, dh] = await canvasSize();
-    if (w !== dw || h !== dh) fail(`${when}: the canvas is ${w} x ${h}, the screen ${dw} x ${dh} device pixels`);
+    await page.waitForFunction(() => {
+      const c = document.getElementById("canvas");
+      return c.width === Math.round(innerWidth * devicePixelRatio) && c.height === Math.round(innerHeight * devicePixelRatio);
+    }, null, { timeout: patience }).catch(async () => {
+      const [w, h, dw, dh] = await canvasSize();
+      fail(`${when}: the canvas is ${w} x ${h}, the screen ${dw} x ${dh} device pixels`);
+    });
   };
   await sharp("portrait");
   await page.setViewportSize({ width: viewport.height, height: viewport.width });
-  await page.waitForTimeout(300);
   await sharp("landscape");
   await page.setViewportSize(viewport);
-  await page.waitForTimeout(300);
   await sharp("portrait again");
-  await page.waitForTimeout(3000);  // the splash gives way to the menu after 3 s
+  // The splash gives way to the menu, whose buttons spring into place.
+  await waitScene(page, "Menu");
+  for (const b of ["guestClick", "RateClick", "FShareClick", "TwitterClick"]) await waitButton(page, "menuPageHandler." + b);
   if (process.env.TWIRL_SCREENSHOT) await page.screenshot({ path: process.env.TWIRL_SCREENSHOT });
   // RATE opens the store's page in a new tab (never fetched here).
   let opened = "";
@@ -74,25 +81,30 @@ try {
     opened = route.request().url();
     route.abort();
   });
-  const [tab] = await Promise.all([context.waitForEvent("page", { timeout: 10000 }), tap(360, 295)]);
+  const [tab] = await Promise.all([context.waitForEvent("page", { timeout: patience }), press("menuPageHandler.RateClick")]);
   await tab.waitForLoadState().catch(() => {});
   if (!opened.startsWith("https://store.invalid/store/apps/details?id=")) fail("RATE opened " + (opened || tab.url()));
   await tab.close();
   // The desktop's keys change nothing a player would miss here: Esc (on the menu the desktop
   // quits; the page stays), F11 (fullscreen), F12 (a screenshot); PLAY still works after them.
   for (const key of ["Escape", "F11", "F12"]) await page.keyboard.press(key);
-  await page.waitForTimeout(500);
+  await waitFrames(page, 10);  // the game has had them
+  if ((await page.evaluate(() => window.twirlState.scene)) !== "Menu") fail("a key took the page off the menu");
   await mark("play");
-  await tap(360, 510);  // PLAY
-  await page.waitForTimeout(1500);
+  await press("menuPageHandler.guestClick");  // PLAY
+  await waitScene(page, "InGame");
+  await waitButton(page, "gamePlayHandler.button3DClick");  // the game's screen is in place
   await mark("throw");
   await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
-  await page.waitForTimeout(12000);  // it coasts to a stop and the result page opens
+  // It coasts to a stop and the result page opens.
+  await waitButton(page, "ResultPage.shareClick");
+  const spins = (await page.evaluate(() => Module.twirlButton("ResultPage.currentSpinsTxt"))).text;
+  if (!(Number(spins) > 0)) fail("the swiped throw counted " + JSON.stringify(spins) + " spins");
 
   // ---- SHARE on the result page: what the browser really did, and the game's notice saying so --
   const shareText = /^I spun my spinner \d+ times? in one throw in Twirl! My best is \d+\.$/;
   const sharedNotice = async (headline) => {
-    await page.waitForFunction((h) => Module.twirlNotice === h, headline, { timeout: 10000 })
+    await page.waitForFunction((h) => Module.twirlNotice === h, headline, { timeout: patience })
       .catch(async () => fail(`after SHARE the game says ${JSON.stringify(await page.evaluate(() => Module.twirlNotice))}, not ${JSON.stringify(headline)}`));
     return page.evaluate(() => Module.twirlNoticeDetail);
   };
@@ -100,11 +112,11 @@ try {
     bytes.readUInt32BE(16) > 0 && bytes.readUInt32BE(20) > 0;
   const tapShare = async () => {
     await page.evaluate(() => { Module.twirlNotice = ""; });
-    await tap(250, 170);  // SHARE
+    await press("ResultPage.shareClick");
   };
   // This Chromium has no share sheet for files: the card is downloaded, the text copied.
   await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin });
-  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: patience }), tapShare()]);
   if (!/^twirl-card-\d{8}-\d{6}Z\.png$/.test(download.suggestedFilename()))
     fail("the card downloads as " + download.suggestedFilename());
   const card = fs.readFileSync(await download.path());
@@ -117,7 +129,7 @@ try {
   await page.evaluate(() => {
     navigator.clipboard.writeText = () => Promise.reject(new DOMException("refused", "NotAllowedError"));
   });
-  await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  await Promise.all([page.waitForEvent("download", { timeout: patience }), tapShare()]);
   detail = await sharedNotice("Card downloaded");
   if (detail !== "The text could not be copied.") fail("with the clipboard refused the game says " + JSON.stringify(detail));
   // A browser with a share sheet that takes files (a phone's): the card and the text go there,
@@ -142,30 +154,37 @@ try {
   if (downloads) fail("sharing through the sheet also downloaded the card");
   // The player closes the sheet: nothing was shared, and the game claims nothing (once the
   // last notice has gone).
-  await page.waitForTimeout(3000);
+  await page.waitForFunction(() => window.twirlState.notice === "", null, { timeout: patience });
   await page.evaluate(() => { navigator.share = async () => { throw new DOMException("closed", "AbortError"); }; });
+  const told = await page.evaluate(() => Module.twirlNoticeTold || 0);
   await tapShare();
-  await page.waitForTimeout(1500);
-  const afterClose = await page.evaluate(() => Module.twirlNotice);
+  await page.waitForFunction((n) => (Module.twirlNoticeTold || 0) > n, told, { timeout: patience });  // the game has the outcome
+  await waitFrames(page, 10);
+  const afterClose = await page.evaluate(() => Module.twirlNotice + window.twirlState.notice);
   if (afterClose !== "" || downloads) fail(`after the sheet was closed: notice ${JSON.stringify(afterClose)}, ${downloads} downloads`);
   // The browser turns the sheet down: the card is downloaded instead, and the game says so.
   await page.evaluate(() => { navigator.share = async () => { throw new DOMException("refused", "NotAllowedError"); }; });
-  await Promise.all([page.waitForEvent("download", { timeout: 10000 }), tapShare()]);
+  await Promise.all([page.waitForEvent("download", { timeout: patience }), tapShare()]);
   await sharedNotice("Card downloaded");
   page.off("download", countDownload);
   await page.evaluate(() => { delete navigator.share; delete navigator.canShare; });
   check("sharing");
   await mark("collect");
-  await tap(360, 550);  // COLLECT
-  await page.waitForTimeout(2500);  // the coins fly and are paid
+  const coinsShown = async () => (await page.evaluate(() => Module.twirlButton("gamePlayHandler.coinsTxt"))).text;
+  const coinsBefore = await coinsShown();
+  const collectedAt = Date.now();
+  await press("ResultPage.collect");
+  // The coins fly and are paid: the counter moves.
+  await page.waitForFunction((c) => Module.twirlButton("gamePlayHandler.coinsTxt").text !== c, coinsBefore, { timeout: patience })
+    .catch(async () => fail("the coins counter stayed at " + coinsBefore + " after COLLECT: " + JSON.stringify(await page.evaluate(() => ({
+      state: window.twirlState, spins: Module.twirlButton("ResultPage.currentSpinsTxt"), collect: Module.twirlButton("ResultPage.collect") })))));
   check("playing");
   const played = await frames();
 
-  // The collected coins reached IndexedDB while the game still runs (the tab has not been left).
-  const collectedAt = Date.now() - 2500;
+  // The collected coins reach IndexedDB while the game still runs (the tab has not been left).
   const peek = await context.newPage();
   await peek.goto(origin + "/probe/coins.twirl");  // any page of the site: same storage
-  const written = await peek.evaluate(() => new Promise((resolve) => {
+  const savedTimes = () => peek.evaluate(() => new Promise((resolve) => {
     const req = indexedDB.open("/twirl");
     req.onerror = () => resolve([]);
     req.onsuccess = () => {
@@ -177,6 +196,11 @@ try {
       all.onerror = () => resolve([]);
     };
   }));
+  let written = [];
+  for (const end = Date.now() + patience; Date.now() < end && !written.some(([t]) => t >= collectedAt);) {
+    written = await savedTimes();
+    await peek.waitForTimeout(100);
+  }
   await peek.close();
   if (!written.some(([t]) => t >= collectedAt))
     fail("no save reached IndexedDB after the coins were collected (while the game ran)");
@@ -184,7 +208,7 @@ try {
   // ---- A second tab on the same saves does not start (the two would overwrite each other) -----
   const second = await context.newPage();
   await second.goto(origin + "/index.html");
-  await second.waitForFunction(() => !document.getElementById("notice").hidden, null, { timeout: 15000 })
+  await second.waitForFunction(() => !document.getElementById("notice").hidden, null, { timeout: patience })
     .catch(() => fail("a second tab started a second game on the same saves"));
   if (await second.evaluate(() => window.twirlFrames.count > 0)) fail("the second tab runs a game");
   await second.close();
@@ -194,7 +218,7 @@ try {
   await page.reload();
   await started();
   await page.goto(origin + "/index.html?script=probe/coins.twirl&data-dir=/twirl");
-  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: patience });
   const result = await page.evaluate(() => window.twirlResult);
   const coins = Number((/STORECOINS = (\d+)/.exec(result.output) || [])[1] || 0);
   if (result.status !== 0) fail("the coin script ended with status " + result.status + ": " + result.errors);
@@ -219,7 +243,7 @@ try {
   const expectedErrors = errors.length;
   for (const [query, status, out, err] of scripts) {
     await page.goto(origin + "/index.html?" + query);
-    await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: patience });
     const r = await page.evaluate(() => window.twirlResult);
     if (r.status !== status || !out.test(r.output) || !err.test(r.errors))
       fail(`?${query}: status ${r.status}, output ${JSON.stringify(r.output)}, errors ${JSON.stringify(r.errors)}`);
@@ -237,7 +261,7 @@ try {
     };
   });
   await refusing.goto(origin + "/index.html");
-  await refusing.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 30, null, { timeout: 30000 });
+  await refusing.waitForFunction(() => window.twirlFrames && window.twirlFrames.count > 30, null, { timeout: patience });
   const notice = await refusing.evaluate(() => Module.twirlNotice);
   if (notice !== "Progress will not be kept")
     fail("the game shows no notice when the browser refuses storage: " + JSON.stringify(notice));

@@ -7,7 +7,7 @@
 // Usage: node sound.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import path from "node:path";
-import { fail, serve, launch, finger, run } from "./browser.mjs";
+import { fail, serve, launch, finger, run, patience } from "./browser.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
 if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
@@ -20,7 +20,7 @@ async function cleanup() {
   server.close();
 }
 
-await run(120000, cleanup, async () => {
+await run(300000, cleanup, async () => {
   const page = context.pages()[0] || (await context.newPage());
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -62,13 +62,23 @@ await run(120000, cleanup, async () => {
     if (r.exceptionDetails) throw new Error(expression + ": " + r.exceptionDetails.text);
     return r.result.value;
   };
+  // Waits until `expression` is true in the page, polling through the protocol.
+  const until = async (expression, what) => {
+    for (const end = Date.now() + patience; !(await read(expression));) {
+      if (Date.now() > end) fail(what);
+      await page.waitForTimeout(50);
+    }
+  };
+  // Until the game has run `n` more frames.
+  const frames = async (n) => {
+    const from = await read("window.twirlState.frame");
+    await until(`window.twirlState.frame >= ${from + n}`, `the game stopped before ${n} more frames`);
+  };
   await page.goto(origin + "/index.html");
-  const t0 = Date.now();
-  while (!(await read("window.twirlFrames && window.twirlFrames.count > 5"))) {
-    if (Date.now() - t0 > 30000) fail("the game did not start");
-    await page.waitForTimeout(100);
-  }
-  await page.waitForTimeout(4000);  // the splash gives way to the menu after 3 s; its music plays
+  await until("window.twirlFrames && window.twirlFrames.count > 5", "the game did not start");
+  // The splash gives way to the menu, whose music plays (for nobody yet) from its first frame.
+  await until("window.twirlState.scene === 'Menu'", "the menu did not come up");
+  await frames(30);
   const before = await read("window.heard()");
   if (before.active) fail("the page counts as touched before any tap; the test cannot tell");
   if (!before.states.length) fail("the page made no audio context");
@@ -76,17 +86,18 @@ await run(120000, cleanup, async () => {
     fail("sound before the first tap: " + JSON.stringify(before));
   const { tap } = await finger(context, page);
   await tap(100, 1180);  // an empty corner of the menu, above the title: the tap itself makes no sound
-  // The music is heard in the first second after the tap, and still in the next one.
-  const listen = async (ms) => {
+  // The music is heard after the tap, and still in the second after it is first heard. `ms`: how
+  // long to listen; with `heard`, only until something that loud is heard.
+  const listen = async (ms, heard = Infinity) => {
     let loudest = { peak: -1 };
-    for (const end = Date.now() + ms; Date.now() < end;) {
+    for (const end = Date.now() + ms; Date.now() < end && loudest.peak <= heard;) {
       await page.waitForTimeout(50);
       const now = await read("window.heard()");
       if (now.peak > loudest.peak) loudest = now;
     }
     return loudest;
   };
-  const first = await listen(1000), second = await listen(1000);
+  const first = await listen(patience, 0.01), second = await listen(1000, 0.01);
   if (first.states.some((st) => st !== "running"))
     fail("the first tap did not start sound: the audio contexts are " + first.states.join(", "));
   if (!(first.peak > 0.01 && second.peak > 0.01))
@@ -94,11 +105,11 @@ await run(120000, cleanup, async () => {
   // The page loses the focus (the player turns to another window): the music fades out within
   // 0.4 s and comes back with the focus.
   await read("window.dispatchEvent(new FocusEvent('blur')), true");
-  await page.waitForTimeout(800);
+  await frames(48);  // 0.8 s of the game's time
   const away = await listen(600);
   if (away.peak > 0.001) fail(`the music plays on without the focus (loudest ${away.peak.toFixed(3)})`);
   await read("window.dispatchEvent(new FocusEvent('focus')), true");
-  const back = await listen(1000);
+  const back = await listen(patience, 0.01);
   if (!(back.peak > 0.01)) fail(`no music once the focus is back (loudest ${back.peak.toFixed(3)})`);
   if (errors.length) fail("console errors:\n  " + errors.join("\n  "));
   console.log(`menu music after the first tap: loudest ${first.peak.toFixed(2)}, then ${second.peak.toFixed(2)}; ` +

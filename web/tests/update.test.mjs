@@ -8,7 +8,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fail, serve, launch, started, run } from "./browser.mjs";
+import { fail, serve, launch, started, run, patience, waitFrames } from "./browser.mjs";
 
 const source = path.resolve(process.argv[2] || "build/web");
 if (!fs.existsSync(path.join(source, "index.html"))) fail("no page in " + source);
@@ -39,7 +39,7 @@ const running = (page) => page.evaluate(async () => ({
   caches: await caches.keys(),
 }));
 
-await run(120000, cleanup, async () => {
+await run(300000, cleanup, async () => {
   const page = context.pages()[0] || (await context.newPage());
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -50,7 +50,7 @@ await run(120000, cleanup, async () => {
   await page.goto(origin + "/index.html");
   await started(page);
   await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
-  await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 10000 });
+  await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: patience });
   const first = await running(page);
   if (first.build !== oldBuild) fail("the first visit runs build " + first.build);
 
@@ -68,7 +68,7 @@ await run(120000, cleanup, async () => {
   await page.goto(origin + "/index.html");
   loads = 0;  // this visit's own load was counted before goto returned
   await started(page);
-  await page.waitForTimeout(1500);  // it does not reload itself
+  await waitFrames(page, 90);  // a second and a half of play: it does not reload itself
   let now = await running(page);
   if (now.build !== newBuild || !now.shell || !now.engine)
     fail("the visit that meets a new build runs old files: " + JSON.stringify(now));
@@ -100,7 +100,7 @@ await run(120000, cleanup, async () => {
   // says that its script cannot be read).
   const before = errors.length;
   await page.goto(origin + "/index.html?script=offline.twirl").catch((e) => fail("offline, a script run does not open: " + e));
-  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: 30000 });
+  await page.waitForFunction(() => window.twirlResult !== undefined, null, { timeout: patience });
   const offlineRun = await page.evaluate(() => window.twirlResult);
   now = await running(page);
   await context.setOffline(false);

@@ -1,5 +1,6 @@
 // Draws the page's home-screen icons from the game's own pictures: a spinner on one of the
-// game's backgrounds. Usage: make-icons DIR  (writes DIR/icon-192.png and DIR/icon-512.png)
+// game's backgrounds. Usage: make-icons DIR  (writes DIR/icon-192.png, DIR/icon-512.png and
+// DIR/icon-maskable-512.png)
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -26,7 +27,9 @@ void sample(const Image& img, float u, float v, float out[4]) {
     }
 }
 
-Image drawIcon(int size) {
+// `spinnerShare`: the part of the icon's width the spinner takes, centred. A maskable icon keeps
+// it within the safe zone (the middle circle of 80 % of the width) that every mask shape leaves.
+Image drawIcon(int size, float spinnerShare) {
     const Image& back = *assets::texture("background2");
     const Image& spinner = *assets::texture("spinner7");
     Image icon("icon", size, size);
@@ -39,9 +42,10 @@ Image drawIcon(int size) {
                     const float u = (x + (sx + 0.5f) / kSamples) / size;
                     const float v = (y + (sy + 0.5f) / kSamples) / size;
                     float b[4], s[4];
-                    // The middle square of the portrait background, the spinner over 80% of it.
+                    // The middle square of the portrait background, the spinner over its middle.
                     sample(back, u, 0.5f + (v - 0.5f) * back.width / back.height, b);
-                    const float su = (u - 0.1f) / 0.8f, sv = (v - 0.1f) / 0.8f;
+                    const float margin = (1 - spinnerShare) / 2;
+                    const float su = (u - margin) / spinnerShare, sv = (v - margin) / spinnerShare;
                     s[3] = 0;
                     if (su >= 0 && su <= 1 && sv >= 0 && sv <= 1) sample(spinner, su, sv, s);
                     const float a = s[3] / 255.0f;
@@ -71,9 +75,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make-icons DIR\n");
         return 2;
     }
-    for (int size : {192, 512}) {
-        Image icon = drawIcon(size);
-        const std::string path = std::string(argv[1]) + "/icon-" + std::to_string(size) + ".png";
+    struct Kind {
+        const char* name;
+        int size;
+        float spinnerShare;
+    };
+    // The spinner picture is round within its square: at 60 % its edge stays inside the safe zone.
+    for (const Kind& k : {Kind{"icon-192", 192, 0.8f}, Kind{"icon-512", 512, 0.8f},
+                          Kind{"icon-maskable-512", 512, 0.6f}}) {
+        Image icon = drawIcon(k.size, k.spinnerShare);
+        const std::string path = std::string(argv[1]) + "/" + k.name + ".png";
         if (!savePng(icon, path)) {
             std::fprintf(stderr, "make-icons: cannot write %s (%s)\n", path.c_str(), SDL_GetError());
             return 1;

@@ -19,7 +19,6 @@
 #include <optional>
 
 #include "platform/Log.h"
-#include "platform/backend/sdl/KeptWindowFrame.h"
 #include "platform/backend/sdl/SdlRenderer.h"
 #include "platform/backend/sdl/SdlTesting.h"
 #include "platform/backend/sdl/StderrCapture.h"
@@ -68,22 +67,6 @@ bool gpuDevicePresent(const std::string& dev) {
     (void)dev;
     return true;  // the browser's WebGL, or a system whose devices we do not know
 #endif
-}
-
-// Whether the window system may have let the window's pixels go (a new size, the window shown
-// or restored) or could have: all but focus, the pointer and moves.
-bool losesWindowFrame(Uint8 event) {
-    switch (event) {
-        case SDL_WINDOWEVENT_MOVED:
-        case SDL_WINDOWEVENT_ENTER:
-        case SDL_WINDOWEVENT_LEAVE:
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_TAKE_FOCUS:
-        case SDL_WINDOWEVENT_CLOSE:
-        case SDL_WINDOWEVENT_HIT_TEST: return false;
-        default: return true;
-    }
 }
 
 std::string sdlError() {
@@ -169,7 +152,6 @@ struct SdlPlatform::Impl final : WindowBackend {
 
     SDL_Texture* floorPicture = nullptr;  // made by the first drawFloorFrame
     bool drawsOnCpu = false;
-    bool asksKeptFrame = false;  // OpenGL ES on a CPU rasteriser: see keepWindowFrame
 
     ~Impl() override {
         if (floorPicture) SDL_DestroyTexture(floorPicture);
@@ -327,15 +309,11 @@ void SdlPlatform::Impl::poll(std::vector<InputEvent>& out) {
                     fingerPointer = false;
                     pointer(out, InputEvent::Kind::PointerUp, e.tfinger.x * kLogicalWidth,
                             e.tfinger.y * kLogicalHeight);
+                    out.back().touch = true;
                 }
                 break;
             case SDL_WINDOWEVENT:
                 windowEvent(e.window.event);
-                if (renderer && losesWindowFrame(e.window.event)) {
-                    renderer->windowLost();
-                    // The window system may have given the window a new surface: ask again.
-                    if (asksKeptFrame) renderer->setWindowKeepsFrame(keepWindowFrame());
-                }
                 break;
             case SDL_RENDER_TARGETS_RESET:
                 if (renderer) renderer->targetsReset();
@@ -529,6 +507,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
         if (glOnCpu && options.offscreen) return;  // to the dummy driver below
         SDL_GL_ResetAttributes();
         const bool software = driver == "software";
+        // SDL 2.26 would show a software renderer's window through an OpenGL texture, loading
+        // the whole GL stack (on a CPU-only machine llvmpipe: about 90 MB more, and more than
+        // twice the processor time at rest); with this hint it copies the frame to the window
+        // as a plain image (X11's shared memory).
+        if (software)
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        else
+            SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
         SDL_Window* window =
             SDL_CreateWindow("Twirl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              windowFlags | (software ? 0 : SDL_WINDOW_OPENGL));
@@ -605,15 +591,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     const bool softwarePath =
         (info.flags & SDL_RENDERER_SOFTWARE) != 0 || glRasterisesOnCpu(impl->rendererName);
     impl->drawsOnCpu = softwarePath;
-    const float supersample = options.supersample > 0 && std::isfinite(options.supersample)
-                                  ? std::min(options.supersample, 4.0f)
-                              : softwarePath ? kSupersampleSoftware
-                                             : kSupersampleGl;
-    impl->renderer = std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, impl->ttfUp);
-    impl->renderer->setDriverOnCpu(softwarePath);
-    // On a CPU rasteriser a window that keeps its pixels saves copying the whole frame to it.
-    impl->asksKeptFrame = softwarePath && !(info.flags & SDL_RENDERER_SOFTWARE);
-    if (impl->asksKeptFrame) impl->renderer->setWindowKeepsFrame(keepWindowFrame());
+    const bool asked = options.supersample > 0 && std::isfinite(options.supersample);
+    const float supersample = asked                ? std::min(options.supersample, 4.0f)
+                              : softwarePath       ? kSupersampleSoftware
+                                                   : kSupersampleGl;
+    impl->renderer =
+        std::make_unique<SdlRenderer>(impl->sdlRenderer, supersample, asked, impl->ttfUp);
     impl->start = SDL_GetPerformanceCounter();
     impl->frequency = double(SDL_GetPerformanceFrequency());
     return std::unique_ptr<SdlPlatform>(new SdlPlatform(std::move(impl)));
@@ -634,7 +617,6 @@ double timeFrames(int frames, Frame&& frame) {
 double measureBareFrameMicros(SdlPlatform& platform, int frames) {
     SdlPlatform::Impl& p = platform.impl();
     std::vector<std::uint8_t> pixels;
-    p.renderer->windowLost();
     return timeFrames(frames, [&] {
         SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
         SDL_RenderClear(p.sdlRenderer);
@@ -675,7 +657,6 @@ void drawFloorFrame(SdlPlatform& platform) {
             SDL_SetTextureBlendMode(p.floorPicture, SDL_BLENDMODE_NONE);
         }
     }
-    p.renderer->windowLost();
     SDL_SetRenderDrawColor(p.sdlRenderer, 40, 40, 40, 255);
     SDL_RenderClear(p.sdlRenderer);
     if (p.floorPicture) SDL_RenderCopy(p.sdlRenderer, p.floorPicture, nullptr, nullptr);
@@ -798,10 +779,6 @@ void pushDeviceReset() {
 
 bool fullscreen(SdlPlatform& platform) { return platform.impl().fullscreen(); }
 
-void setDriverOnCpu(SdlPlatform& platform, bool onCpu) {
-    platform.impl().renderer->setDriverOnCpu(onCpu);
-}
-
 bool readFrame(SdlPlatform& platform, Image& out) {
     std::string why;
     out = Image("frame", kLogicalWidth, kLogicalHeight);
@@ -817,26 +794,6 @@ bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out) 
     renderer.present();
     for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
     return read;
-}
-
-void drawGlowsWhole(SdlPlatform& platform, bool whole) {
-    platform.impl().renderer->drawGlowsWhole(whole);
-}
-
-bool windowKeepsFrame(SdlPlatform& platform) {
-    return platform.impl().renderer->windowKeepsFrame();
-}
-
-void setWindowKeepsFrame(SdlPlatform& platform, bool keeps) {
-    platform.impl().renderer->setWindowKeepsFrame(keeps);
-}
-
-void scribbleOnWindow(SdlPlatform& platform) {
-    SDL_Renderer* renderer = platform.impl().sdlRenderer;
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderFlush(renderer);
 }
 
 bool loadPng(const std::string& path, Image& out) {

@@ -26,22 +26,11 @@ void pushQuit();
 // The render device was lost (as a GPU reset or a driver update loses it): every texture is gone.
 void pushDeviceReset();
 bool fullscreen(SdlPlatform& platform);
-// Whether the renderer waits for its GL driver as for one that rasterises on the CPU.
-void setDriverOnCpu(SdlPlatform& platform, bool onCpu);
 // The last rendered frame at the logical size (what a screenshot holds).
 bool readFrame(SdlPlatform& platform, Image& out);
 // Draws a frame and reads what the window shows before presenting it (RGBA, opaque, at the
 // window's size).
 bool drawAndReadWindow(SdlPlatform& platform, const DrawList& list, Image& out);
-// OpenGL ES: added glows drawn whole instead of in the bands where they can add something.
-void drawGlowsWhole(SdlPlatform& platform, bool whole);
-// Whether frames drawn on the window count on it keeping its pixels (true where the GL driver
-// draws on the CPU and the surface keeps them), and turning that off or on.
-bool windowKeepsFrame(SdlPlatform& platform);
-void setWindowKeepsFrame(SdlPlatform& platform, bool keeps);
-// Fills the window with magenta behind the renderer's back, as a window system that let the
-// window's pixels go would leave it.
-void scribbleOnWindow(SdlPlatform& platform);
 // Decodes a PNG file (through SDL_image) into RGBA.
 bool loadPng(const std::string& path, Image& out);
 // Where the X server has the window (x, y, width, height on the display), as opposed to what

@@ -144,18 +144,26 @@ void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rec
     row0 += bias0, row1 += bias1, row2 += bias2;  // inside: all three >= 0
     for (int y = box.y0; y < box.y1; ++y, row0 += stepY0, row1 += stepY1, row2 += stepY2) {
         std::uint32_t* line = pixels + std::ptrdiff_t(y - area.y) * stride + (box.x0 - area.x);
-        int w0 = row0, w1 = row1, w2 = row2;
-        // One colour written as it is: without a branch a pixel, which SDL's small triangles
-        // would make the processor guess wrong at nearly every pixel.
-        if (uniform && !blend) {
-            for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
-                const std::uint32_t outside = std::uint32_t((w0 | w1 | w2) >> 31);
-                line[k] = (line[k] & outside) | (flat & ~outside);
+        // The row's pixels inside all three edges, [from, to): each edge function is linear
+        // along the row, so where it is >= 0 is one run, found by division (a thin triangle
+        // would otherwise cost its whole bounding box in tests).
+        int from = 0, to = width;
+        for (const auto& [w, step] : {std::pair{row0, stepX0}, {row1, stepX1}, {row2, stepX2}}) {
+            if (step > 0) {
+                if (w < 0) from = std::max(from, int((-long(w) + step - 1) / step));
+            } else if (step < 0) {
+                to = w < 0 ? 0 : std::min(to, int(long(w) / -step + 1));
+            } else if (w < 0) {
+                to = 0;
             }
+        }
+        if (from >= to) continue;
+        int w0 = row0 + from * stepX0, w1 = row1 + from * stepX1, w2 = row2 + from * stepX2;
+        if (uniform && !blend) {
+            std::fill(line + from, line + to, flat);
             continue;
         }
-        for (int k = 0; k < width; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
-            if ((w0 | w1 | w2) < 0) continue;
+        for (int k = from; k < to; ++k, w0 += stepX0, w1 += stepX1, w2 += stepX2) {
             std::uint32_t color = flat;
             if (!uniform) {
                 const double a = w0 - bias0, b = w1 - bias1, c = w2 - bias2;
