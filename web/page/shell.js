@@ -75,7 +75,7 @@
 
   // ---- Saved progress on IndexedDB ----------------------------------------------------------
   let storageOk = true;
-  let flushing = false, flushAgain = false;
+  let flushing = false, flushAgain = false, frozen = false;
   // The game shows it on screen: at its start, or at once when it is running.
   function refused(why) {
     if (!storageOk) return;
@@ -88,7 +88,7 @@
   let whenFlushed = [];
   function flush() {
     if (!storageOk || !dataDir) return;
-    if (flushing) { flushAgain = true; return; }
+    if (flushing || frozen) { flushAgain = true; return; }
     flushing = true;
     Module.FS.syncfs(false, (err) => {
       flushing = false;
@@ -460,10 +460,20 @@
 
   // Closing or leaving the tab ends the game as closing the window does (what is still on its way
   // to the wallet is paid and saved); a page brought back from the browser's history starts anew.
-  window.addEventListener("pagehide", () => {
+  // A page kept in the back/forward cache is frozen with whatever IndexedDB copy it has open, and
+  // WebKit then holds every later page's read of the saves behind it, for as long as the page is
+  // kept: such a page copies nothing more, and what its end saved is copied if it comes back.
+  window.addEventListener("pagehide", (e) => {
+    if (e.persisted) frozen = true;
     if (script === null && Module._twirl_page_hidden) Module._twirl_page_hidden();
   });
-  window.addEventListener("pageshow", (e) => { if (e.persisted && script === null) location.reload(); });
+  window.addEventListener("pageshow", (e) => {
+    if (!e.persisted) return;
+    const wasFrozen = frozen;
+    frozen = false;
+    if (wasFrozen && flushAgain) { flushAgain = false; flush(); }
+    if (script === null) afterFlush(() => location.reload());
+  });
 
   // ---- Offline after the first visit --------------------------------------------------------
   if ("serviceWorker" in navigator && location.protocol !== "file:") {

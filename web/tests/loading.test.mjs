@@ -6,40 +6,10 @@
 // Usage: node loading.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import path from "node:path";
-import zlib from "node:zlib";
-import { fail, serve, launch, run } from "./browser.mjs";
+import { fail, serve, launch, run, meanBrightness } from "./browser.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
 if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
-
-// The mean brightness (0 to 1) of a PNG screenshot: 8 bits a channel, RGB or RGBA, not interlaced.
-function meanBrightness(png) {
-  const width = png.readUInt32BE(16), height = png.readUInt32BE(20);
-  const depth = png[24], type = png[25], interlaced = png[28];
-  if (depth !== 8 || (type !== 2 && type !== 6) || interlaced) throw new Error("an unexpected PNG");
-  const chunks = [];
-  for (let at = 8; at < png.length;) {
-    const length = png.readUInt32BE(at), kind = png.toString("latin1", at + 4, at + 8);
-    if (kind === "IDAT") chunks.push(png.subarray(at + 8, at + 8 + length));
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(chunks));
-  const bpp = type === 6 ? 4 : 3, stride = width * bpp;
-  let prev = Buffer.alloc(stride), sum = 0;
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= bpp ? line[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
-      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-      const predictor = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-      line[i] = (line[i] + predictor) & 255;
-    }
-    for (let x = 0; x < width; ++x) sum += (line[x * bpp] + line[x * bpp + 1] + line[x * bpp + 2]) / 3;
-    prev = line;
-  }
-  return sum / (width * height * 255);
-}
 
 const { server, origin } = await serve(root);
 const { context, close } = await launch();

@@ -5,7 +5,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fail, serve } from "./browser.mjs";
+import { fail, serve, patience, meanBrightness } from "./browser.mjs";
 import { launchWebKit } from "./webkit.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
@@ -39,7 +39,7 @@ async function end(code) {
   fs.rmSync(parts, { recursive: true, force: true });
   process.exit(code);
 }
-const timer = setTimeout(() => { console.error("FAIL: timed out"); end(1); }, 280000);
+const timer = setTimeout(() => { console.error("FAIL: timed out"); end(1); }, 330000);
 
 try {
   browser = await launchWebKit();
@@ -72,6 +72,61 @@ try {
   }
   if (differ.length) throw new Error("in WebKit the scenarios answer otherwise:\n  " + differ.join("\n  "));
   console.log(`${names.length} scenarios as on the desktop in WebKit ${browser.version} (${((Date.now() - began) / 1000).toFixed(0)} s)`);
+
+  // ---- A short play with the mouse: the splash, the menu, PLAY, a throw, COLLECT --------------
+  const waitScene = (name) => browser.until((n) => window.twirlState && window.twirlState.scene === n, patience, name)
+    .catch(async () => { throw new Error(`the scene ${name} did not come up (${JSON.stringify(await browser.run(() => window.twirlState))})`); });
+  const waitButton = (name) => browser.until((n) => {
+    const b = window.Module && Module.twirlButton && Module.twirlButton(n);
+    return b && b.shown && b.hit && b.resting ? b : null;
+  }, patience, name).catch(async () => {
+    throw new Error(`the button ${name} did not come to rest where the pointer reaches it ` +
+                    JSON.stringify(await browser.run((n) => window.Module && Module.twirlButton && Module.twirlButton(n), name)));
+  });
+  // The game's screen (720 x 1280, origin bottom-left) letterboxed in the window's CSS pixels.
+  const toCss = (x, y) => browser.run((x, y) => {
+    const s = Math.min(innerWidth / 720, innerHeight / 1280);
+    return { x: Math.round((innerWidth - 720 * s) / 2 + x * s), y: Math.round((innerHeight - 1280 * s) / 2 + (1280 - y) * s) };
+  }, x, y);
+  const mouse = (steps) => browser.actions([{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: steps }]);
+  const move = (p, duration = 0) => ({ type: "pointerMove", duration, origin: "viewport", x: p.x, y: p.y });
+  async function click(name) {
+    const b = await waitButton(name);
+    const p = await toCss(b.x, b.y);
+    await mouse([move(p), { type: "pointerDown", button: 0 }, { type: "pause", duration: 50 }, { type: "pointerUp", button: 0 }]);
+  }
+  async function swipe(x1, y1, x2, y2, steps) {
+    const path = [];
+    for (let i = 0; i <= steps; ++i) path.push(await toCss(x1 + ((x2 - x1) * i) / steps, y1 + ((y2 - y1) * i) / steps));
+    await mouse([move(path[0]), { type: "pointerDown", button: 0 }, ...path.slice(1).map((p) => move(p, 16)),
+                 { type: "pointerUp", button: 0 }]);
+  }
+  const label = (name) => browser.run((n) => Module.twirlButton(n).text, name);
+
+  await browser.go(origin + "/index.html");
+  await browser.until(() => window.twirlFrames && window.twirlFrames.count > 5, patience);
+  if (await browser.run(() => !document.getElementById("loading").hidden)) throw new Error("the loading picture covers the splash");
+  const splash = meanBrightness(await browser.screenshot());
+  if (!(splash > 0.04)) throw new Error(`the splash is black in WebKit (mean brightness ${splash.toFixed(3)})`);
+  await waitScene("Menu");
+  await click("menuPageHandler.guestClick");  // PLAY
+  await waitScene("InGame");
+  await waitButton("gamePlayHandler.button3DClick");  // the game's screen is in place
+  await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
+  await waitButton("ResultPage.collect");
+  const spins = Number(await label("ResultPage.currentSpinsTxt"));
+  if (!(spins > 0)) throw new Error("the throw counted " + spins + " spins");
+  await click("ResultPage.collect");
+  await browser.until((n) => Number(Module.twirlButton("gamePlayHandler.coinsTxt").text) === n, patience, spins)
+    .catch(async () => { throw new Error(`after COLLECT of ${spins} spins the counter shows ${await label("gamePlayHandler.coinsTxt")}`); });
+  const ingame = meanBrightness(await browser.screenshot());
+  if (!(ingame > 0.04)) throw new Error(`the game scene is black in WebKit (mean brightness ${ingame.toFixed(3)})`);
+  // The coins are kept: the next page on the same saves reads them.
+  await browser.go(origin + "/index.html?script=s/coins.twirl&data-dir=/twirl");
+  const kept = await browser.until(() => window.twirlResult, patience);
+  if (kept.status !== 0 || kept.output !== `STORECOINS = ${spins}\n`)
+    throw new Error(`after a throw of ${spins} spins the saves hold: ${JSON.stringify(kept)}`);
+  console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)})`);
   await end(0);
 } catch (e) {
   console.error("FAIL: " + (e.stack || e));
