@@ -313,8 +313,10 @@
     loadingBar.setAttribute("width", (400 * done).toFixed(1));
     loading.setAttribute("aria-valuenow", String(Math.floor(100 * done)));
   }
+  // (Looked up again: say() may run before this part of the shell has.)
   function loadingDone() {
-    if (loading) loading.hidden = true;
+    const picture = document.getElementById("loading");
+    if (picture) picture.hidden = true;
   }
   // The wasm, fetched here rather than by twirl.js so that its bytes can be counted on their way
   // into the streaming compiler.
