@@ -57,6 +57,9 @@ export async function launchWebKit() {
     if (driver) driver.kill();
     x.kill();
   };
+  // The display, the driver and its browser go with this process, also when it is stopped.
+  process.on("exit", stop);
+  for (const signal of ["SIGTERM", "SIGINT"]) process.on(signal, () => { stop(); process.exit(128 + (signal === "SIGINT" ? 2 : 15)); });
   if (!base) {
     stop();
     throw new Error("WebKitWebDriver did not start");
