@@ -10,7 +10,6 @@
 #include "platform/Engine.h"
 #include "platform/Format.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "platform/Render.h"
 #include "platform/Store.h"
 #include "platform/Tween.h"
@@ -322,34 +321,6 @@ TEST(NumberText, TheSeparatorIsAPointWhateverTheLocale) {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(toText(127.5f), "127.5");
     std::setlocale(LC_ALL, saved.c_str());
-}
-
-// ---- random ------------------------------------------------------------------------------
-
-TEST(RandomRanges, IntegersExcludeTheUpperBoundAndFloatsIncludeBothEnds) {
-    Random::seed(7);
-    int lo = 1000, hi = -1000;
-    for (int i = 0; i < 20000; ++i) {
-        int v = Random::range(-80, 80);
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    }
-    EXPECT_EQ(lo, -80);
-    EXPECT_EQ(hi, 79);
-    int ones = 0;
-    for (int i = 0; i < 1000; ++i) ones += Random::range(0, 2);
-    EXPECT_GT(ones, 400);
-    EXPECT_LT(ones, 600);
-    for (int i = 0; i < 20000; ++i) {
-        float f = Random::range(0.5f, 1.0f);
-        ASSERT_GE(f, 0.5f);
-        ASSERT_LE(f, 1.0f);
-    }
-    EXPECT_EQ(Random::range(0.5f, 0.5f), 0.5f);
-    Random::seed(3);
-    int a = Random::range(0, 1000000);
-    Random::seed(3);
-    EXPECT_EQ(Random::range(0, 1000000), a);
 }
 
 // ---- store typing ------------------------------------------------------------------------

@@ -15,6 +15,7 @@
   const versioned = (file) => (build ? file + "?v=" + encodeURIComponent(build) : file);
 
   function say(text) {
+    loadingDone();
     notice.textContent = text;
     notice.hidden = false;
   }
@@ -76,6 +77,9 @@
   let storageOk = true;
   // What IndexedDB holds, as this page last wrote or read it: path -> modification time (ms).
   let known = null;
+  // Copies sent and not yet done; what waits for them (a script's end); whether the page is kept
+  // frozen in the back/forward cache, and a copy waits for it to come back.
+  let copying = 0, whenCopied = [], frozen = false, waitsForThaw = false;
   // The game shows it on screen: at its start, or at once when it is running.
   function refused(why) {
     if (!storageOk) return;
@@ -92,12 +96,19 @@
     });
     return times;
   }
+  function copied() {
+    if (--copying > 0) return;
+    const waiting = whenCopied;
+    whenCopied = [];
+    for (const fn of waiting) fn();
+  }
   // After every commit of the game: the files that changed since the last copy go to IndexedDB in
   // one transaction (so the copy there is always one the game committed), made and sent while the
   // game's frame still runs. A tab that is reloaded or closed a moment later (just after COLLECT)
   // has already handed it to the browser; transactions apply in the order they were made.
   function flush() {
     if (!storageOk || !dataDir || !known) return;
+    if (frozen) { waitsForThaw = true; return; }
     const FS = Module.FS, IDBFS = FS.filesystems.IDBFS;
     try {
       const mount = FS.lookupPath(SAVE_DIR).node.mount;
@@ -105,25 +116,45 @@
       const put = Object.keys(now).filter((p) => known[p] !== now[p]).sort();
       const gone = Object.keys(known).filter((p) => !(p in now)).sort().reverse();
       if (!put.length && !gone.length) return;
+      ++copying;
       IDBFS.getDB(mount.mountpoint, (err, db) => {
-        if (err) return refused(String(err && err.message || err));
-        const tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-        tx.onabort = () => refused(String(tx.error && tx.error.message || "the copy was refused"));
-        const store = tx.objectStore(IDBFS.DB_STORE_NAME);
-        for (const p of put) {
-          IDBFS.loadLocalEntry(p, (e, entry) => {
-            if (e) throw e;
-            store.put(entry, p);
-          });
+        let tx = null;
+        try {
+          if (err) throw err;
+          tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
+          tx.oncomplete = copied;
+          tx.onabort = () => {
+            copied();
+            refused(String(tx.error && tx.error.message || "the copy was refused"));
+          };
+          const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+          for (const p of put) {
+            IDBFS.loadLocalEntry(p, (e, entry) => {
+              if (e) throw e;
+              store.put(entry, p);
+            });
+          }
+          for (const p of gone) store.delete(p);
+          for (const p of put) known[p] = now[p];
+          for (const p of gone) delete known[p];
+          if (tx.commit) tx.commit();
+        } catch (e) {
+          if (tx) {
+            try { tx.abort(); } catch (_) { /* already over: its own event says so */ }
+          } else {
+            copied();
+          }
+          refused(String(e && e.message || e));
         }
-        for (const p of gone) store.delete(p);
-        for (const p of put) known[p] = now[p];
-        for (const p of gone) delete known[p];
-        if (tx.commit) tx.commit();
       });
     } catch (e) {
       refused(String(e && e.message || e));
     }
+  }
+  // Runs `fn` once every copy sent so far is in IndexedDB (or was refused).
+  function afterFlush(fn) {
+    if (copying > 0) whenCopied.push(fn);
+    else fn();
   }
 
   function mountSaves() {
@@ -318,6 +349,79 @@
     document.addEventListener(type, (e) => e.preventDefault(), { passive: false });
   document.addEventListener("contextmenu", (e) => e.preventDefault());
 
+  // ---- The loading picture --------------------------------------------------------------------
+  // index.html draws it from the first paint; its bar follows the bytes of twirl.wasm and
+  // twirl.data received, against their sizes written into the page by the build (the Content-Length
+  // a server sends is the compressed size, or none), and it gives way to the game's first frame.
+  const loading = document.getElementById("loading");
+  const loadingBar = document.getElementById("loading-bar");
+  const sizes = ((loading && loading.dataset.sizes) || "").split(" ").map(Number);
+  const expected = { wasm: sizes[0] > 0 ? sizes[0] : 0, data: sizes[1] > 0 ? sizes[1] : 0 };
+  const received = { wasm: 0, data: 0 };
+  function loadingProgress(part, fraction) {
+    received[part] = Math.max(received[part], Math.min(1, Math.max(0, fraction)));
+    if (!loading || loading.hidden) return;
+    const weight = expected.wasm + expected.data;
+    const done = weight ? (received.wasm * expected.wasm + received.data * expected.data) / weight
+                        : (received.wasm + received.data) / 2;
+    loadingBar.setAttribute("width", (400 * done).toFixed(1));
+    loading.setAttribute("aria-valuenow", String(Math.floor(100 * done)));
+  }
+  // (Looked up again: say() may run before this part of the shell has.)
+  function loadingDone() {
+    const picture = document.getElementById("loading");
+    if (picture) picture.hidden = true;
+  }
+  // The wasm, fetched here rather than by twirl.js so that its bytes can be counted on their way
+  // into the streaming compiler.
+  function counted(response) {
+    const total = expected.wasm || Number(response.headers.get("Content-Length")) || 0;
+    if (!response.body || !window.ReadableStream || !total) return response;
+    const reader = response.body.getReader();
+    let got = 0;
+    const body = new ReadableStream({
+      async pull(controller) {
+        const { done, value } = await reader.read();
+        if (done) {
+          loadingProgress("wasm", 1);
+          controller.close();
+          return;
+        }
+        got += value.length;
+        loadingProgress("wasm", got / total);
+        controller.enqueue(value);
+      },
+      cancel(why) { return reader.cancel(why); },
+    });
+    return new Response(body, { headers: { "Content-Type": "application/wasm" } });
+  }
+  function instantiateWasm(imports, ready) {
+    const url = versioned("twirl.wasm");
+    const fetched = () => fetch(url, { credentials: "same-origin" }).then((r) => {
+      if (!r.ok) throw new Error("twirl.wasm: HTTP " + r.status);
+      return r;
+    });
+    const whole = () => fetched()
+      .then((r) => r.arrayBuffer())
+      .then((bytes) => { loadingProgress("wasm", 1); return WebAssembly.instantiate(bytes, imports); });
+    const streamed = WebAssembly.instantiateStreaming
+      ? fetched().then((r) => WebAssembly.instantiateStreaming(counted(r), imports)).catch((e) => {
+          console.warn("twirl: the wasm did not compile as it came (" + e + "); once more as a whole");
+          return whole();
+        })
+      : whole();
+    streamed.then((got) => ready(got.instance, got.module), (e) => {
+      console.error("twirl: the game could not be loaded: " + e);
+      say("Twirl could not be loaded. Check the connection and reload the page.");
+    });
+    return {};  // the exports come through ready()
+  }
+  // twirl.js reports the data file's progress as a status line: "Downloading data... (3/7)".
+  function setStatus(text) {
+    const m = /\((\d+)\/(\d+)\)/.exec(text || "");
+    if (m && Number(m[2]) > 0) loadingProgress("data", Number(m[1]) / Number(m[2]));
+  }
+
   // ---- The module ---------------------------------------------------------------------------
   const canvas = document.getElementById("canvas");
   window.Module = {
@@ -325,6 +429,9 @@
     canvas: canvas,
     locateFile: (file, prefix) => prefix + (/^twirl\.(wasm|data)$/.test(file) ? versioned(file) : file),
     preRun: [mountSaves, fetchScript],
+    instantiateWasm: instantiateWasm,
+    setStatus: setStatus,
+    monitorRunDependencies: (left) => { if (left === 0) { loadingProgress("wasm", 1); loadingProgress("data", 1); } },
     print: (line) => {
       output.push(line + "\n");
       console.log(line);
@@ -345,14 +452,20 @@
     // to rest. null for a name the scene does not have.
     twirlButton: (name) => (Module._twirl_button
       ? JSON.parse(Module.ccall("twirl_button", "string", ["string"], [name])) : null),
+    // A script's end is told once what it saved is in IndexedDB: a page opened next on the same
+    // saves reads it there (WebKit holds that page's read behind a copy cut short by leaving).
     twirlScriptDone: (status, out, err) => {
-      window.twirlResult = { status: status, output: out, errors: err };
+      loadingDone();
+      afterFlush(() => { window.twirlResult = { status: status, output: out, errors: err }; });
     },
     twirlFailed: (why) => say(why),
     onAbort: (what) => say("Twirl stopped: " + what),
     twirlFrame: (ms) => {
       const f = window.twirlFrames;
-      if (f.first === null) f.first = performance.now();
+      if (f.first === null) {
+        f.first = performance.now();
+        loadingDone();
+      }
       else {
         f.maxAfterFirst = Math.max(f.maxAfterFirst, ms);
         if (ms > 50) {
@@ -364,12 +477,16 @@
       f.heapBytes = Module.HEAP8 ? Module.HEAP8.length : 0;
     },
     onExit: (status) => {
-      if (window.twirlResult === undefined)
-        window.twirlResult = { status: status, output: output.join(""), errors: "" };
+      loadingDone();
+      afterFlush(() => {
+        if (window.twirlResult === undefined)
+          window.twirlResult = { status: status, output: output.join(""), errors: "" };
+      });
     },
   };
   if (badArgument) {
     console.error(badArgument);
+    loadingDone();
     window.twirlResult = { status: 2, output: "", errors: badArgument + "\n" };
   } else if (dataDir && navigator.locks) {
     // One game on the saves at a time, as on the desktop: each tab has its own copy of the save
@@ -399,10 +516,22 @@
 
   // Closing or leaving the tab ends the game as closing the window does (what is still on its way
   // to the wallet is paid and saved); a page brought back from the browser's history starts anew.
-  window.addEventListener("pagehide", () => {
+  // A page kept in the back/forward cache is frozen with whatever IndexedDB copy it has open, and
+  // WebKit then holds every later page's read of the saves behind it, for as long as the page is
+  // kept: such a page copies nothing more, and what its end saved is copied if it comes back.
+  window.addEventListener("pagehide", (e) => {
+    if (e.persisted) frozen = true;
     if (script === null && Module._twirl_page_hidden) Module._twirl_page_hidden();
   });
-  window.addEventListener("pageshow", (e) => { if (e.persisted && script === null) location.reload(); });
+  window.addEventListener("pageshow", (e) => {
+    if (!e.persisted) return;
+    frozen = false;
+    if (waitsForThaw) {
+      waitsForThaw = false;
+      flush();
+    }
+    if (script === null) afterFlush(() => location.reload());
+  });
 
   // ---- Offline after the first visit --------------------------------------------------------
   if ("serviceWorker" in navigator && location.protocol !== "file:") {
