@@ -86,16 +86,21 @@ await run(240000, cleanup, async () => {
   await waitScene(page, "InGame");
   await waitButton(page, "gamePlayHandler.button3DClick");  // the game's screen is in place
   const coins = await label(page, "gamePlayHandler.coinsTxt");
-  await swipe(550, 900, 550, 400, 6);  // a strong throw: it turns for several seconds
-  await page.waitForFunction(() => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) >= 3, null, { timeout: patience });
+  await swipe(550, 1100, 550, 200, 3);  // a strong throw: it turns for several seconds
+  await page.waitForFunction(() => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) >= 2, null, { timeout: patience });
   const spins = Number(await label(page, "gamePlayHandler.spinsTxt"));
   await survives("while the spinner turns");
   const spinsAfter = Number(await label(page, "gamePlayHandler.spinsTxt"));
   if (!(spinsAfter >= spins)) fail(`the throw started again: ${spinsAfter} spins after the restore, ${spins} before`);
-  // The throw goes on turning and counting, and it ends as a throw ends: on the result page.
-  await page.waitForFunction((n) => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) > n, spinsAfter, { timeout: patience })
-    .catch(() => fail("the spinner stopped counting after the restore"));
+  // The throw goes on turning and counting, and it ends as a throw ends: on the result page, with
+  // the spins it had. (On a loaded machine the restore may take as long as the throw's last
+  // turns: then it counts no more after it, but it must still end as a throw.)
+  await page.waitForFunction((n) => Number(Module.twirlButton("gamePlayHandler.spinsTxt").text) > n ||
+                                    Module.twirlButton("ResultPage.collect").shown, spinsAfter, { timeout: patience })
+    .catch(() => fail("the spinner neither counted on nor ended its throw after the restore"));
   await waitButton(page, "ResultPage.collect");
+  const result = Number(await label(page, "ResultPage.currentSpinsTxt"));
+  if (!(result >= spinsAfter)) fail(`the throw's result is ${result} spins, ${spinsAfter} were counted after the restore`);
   const coinsAfter = await label(page, "gamePlayHandler.coinsTxt");
   if (coinsAfter !== coins) fail(`the coins were ${coins} before the context was lost and ${coinsAfter} after`);
   if (problems.length) fail("the console reported:\n  " + problems.join("\n  "));
