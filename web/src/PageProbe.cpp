@@ -18,11 +18,12 @@
 namespace {
 
 // A button counts as at rest once no tween that ends is still to run anywhere on the screen, and
-// its centre has stayed put for this many frames since: the menu's buttons spring in once its
-// cover has faded, the result page slides in, and a tap before that lands where the button is
-// not yet, or on one still grown from nothing. (Tweens that loop, a button that pulses, never end
-// and do not move its centre.)
-constexpr long kRestFrames = 8;
+// its centre has stayed put for half a second of the game's time since: the menu's buttons spring
+// in once its cover has faded, the result page slides in, and a tap before that lands where the
+// button is not yet, or on one still grown from nothing. The half second also covers the game's
+// own short waits after a screen changes (a new throw counts 0.2 s after the game scene resets).
+// (Tweens that loop, a button that pulses, never end and do not move its centre.)
+constexpr long kRestFrames = 30;
 
 struct Spot {
     bool shown = false, hit = false;

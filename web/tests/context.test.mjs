@@ -8,7 +8,7 @@
 // Usage: node context.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import path from "node:path";
-import { fail, serve, launch, finger, patience, waitScene, waitFrames, waitButton, tapButton, run } from "./browser.mjs";
+import { fail, serve, launch, finger, patience, waitScene, waitFrames, waitButton, tapButton, run, meanBrightness } from "./browser.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
 if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
@@ -19,20 +19,9 @@ async function cleanup() {
   server.close();
 }
 
-// The mean brightness of what the page shows, 0 (black) to 1, from a screenshot of it.
-async function brightness(page) {
-  const png = await page.screenshot();
-  return page.evaluate(async (b64) => {
-    const bitmap = await createImageBitmap(await (await fetch("data:image/png;base64," + b64)).blob());
-    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-    const g = canvas.getContext("2d");
-    g.drawImage(bitmap, 0, 0);
-    const d = g.getImageData(0, 0, bitmap.width, bitmap.height).data;
-    let sum = 0;
-    for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
-    return sum / (d.length / 4) / 765;
-  }, png.toString("base64"));
-}
+// The mean brightness of what the page shows, 0 (black) to 1, from a screenshot of it (read
+// here, not by a canvas in the page, whose read-back the browser would report as a GL stall).
+const brightness = async (page) => meanBrightness(await page.screenshot());
 
 // Loses the page's WebGL context and has the browser restore it; returns whether the page
 // prevented the loss's default (else the browser will not restore it), and the game's frame when
