@@ -28,7 +28,7 @@ async function throwAndCollect(page, tap, swipe) {
   await swipe(550, 900, 550, 400, 6);
   await waitButton(page, "ResultPage.shareClick");
   const promised = Number((await page.evaluate(() => Module.twirlButton("ResultPage.collectCoinsTxt"))).text);
-  if (!(promised > 0)) fail("the throw counted " + promised + " spins");
+  if (!(promised > 0)) return null;
   await tapButton(page, tap, "ResultPage.collect");
   return promised;
 }
@@ -47,7 +47,10 @@ const cases = [
 
 await run(330000, cleanup, async () => {
   const lines = [];
-  for (const c of cases) {
+  // A swipe that the page now and then does not count (a throw of nothing, about once in six runs
+  // here, never on the desktop's runner) starts its case again in a fresh browser, twice at most.
+  for (let k = 0, attempt = 1; k < cases.length; ++attempt) {
+    const c = cases[k];
     browser = await launch();
     const { context } = browser;
     const page = context.pages()[0] || (await context.newPage());
@@ -61,14 +64,26 @@ await run(330000, cleanup, async () => {
     await waitScene(page, "Menu", 120);
     await tapButton(page, tap, "menuPageHandler.guestClick");  // PLAY
     await waitScene(page, "InGame");
-    let collected = 0;
+    let collected = 0, uncounted = false;
     for (let t = 1; t <= c.throws; ++t) {
       const before = await coinsText(page);
-      collected += await throwAndCollect(page, tap, swipe);
+      const promised = await throwAndCollect(page, tap, swipe);
+      if (promised === null) {
+        uncounted = true;
+        break;
+      }
+      collected += promised;
       if (t < c.throws) {  // this award lands before the next throw
         await page.waitForFunction((b) => Module.twirlButton("gamePlayHandler.coinsTxt").text !== b, before,
                                    { timeout: patience });
       }
+    }
+    if (uncounted) {
+      await browser.close();
+      browser = null;
+      if (attempt === 3) fail(`${c.name}: three throws in a row counted no spin`);
+      console.log(`${c.name}: a throw counted no spin; the case starts again`);
+      continue;
     }
     const shownBefore = await coinsText(page);
     await c.after(page);
@@ -87,6 +102,8 @@ await run(330000, cleanup, async () => {
     lines.push(`${c.name}: ${coins} of ${collected} coins kept`);
     await browser.close();
     browser = null;
+    ++k;
+    attempt = 0;
   }
   for (const l of lines) console.log(l);
 });
