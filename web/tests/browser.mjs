@@ -87,6 +87,20 @@ export async function launch(args = [], device = {}) {
   return { context, close };
 }
 
+// The page's folder (the test's first argument, build/web by default) served, and chromium started
+// on it (`args` adds to its command line); cleanup() closes both.
+export async function openPage(args = []) {
+  const root = path.resolve(process.argv[2] || "build/web");
+  if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
+  const { server, origin } = await serve(root);
+  const { context, close } = await launch(args);
+  const cleanup = async () => {
+    await close();
+    server.close();
+  };
+  return { origin, context, cleanup };
+}
+
 // Logical screen (720 x 1280, origin bottom-left) to the page's CSS pixels: 9:16, letterboxed.
 const scale = Math.min(viewport.width / 720, viewport.height / 1280);
 const left = (viewport.width - 720 * scale) / 2, top = (viewport.height - 1280 * scale) / 2;

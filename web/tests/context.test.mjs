@@ -6,18 +6,9 @@
 // and WebGL reports nothing on the console (an object of the lost context used on the new one
 // would be an INVALID_OPERATION there).
 // Usage: node context.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
-import fs from "node:fs";
-import path from "node:path";
-import { fail, serve, launch, finger, patience, waitScene, waitFrames, waitButton, tapButton, run, meanBrightness } from "./browser.mjs";
+import { fail, openPage, finger, patience, waitScene, waitFrames, waitButton, tapButton, run, meanBrightness } from "./browser.mjs";
 
-const root = path.resolve(process.argv[2] || "build/web");
-if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
-const { server, origin } = await serve(root);
-const { context, close } = await launch();
-async function cleanup() {
-  await close();
-  server.close();
-}
+const { origin, context, cleanup } = await openPage();
 
 // The mean brightness of what the page shows, 0 (black) to 1, from a screenshot of it (read
 // here, not by a canvas in the page, whose read-back the browser would report as a GL stall).

@@ -5,18 +5,9 @@
 // test does not wait for the whole download at that speed.
 // Usage: node loading.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
-import path from "node:path";
-import { fail, serve, launch, run, meanBrightness } from "./browser.mjs";
+import { fail, openPage, run, meanBrightness } from "./browser.mjs";
 
-const root = path.resolve(process.argv[2] || "build/web");
-if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
-
-const { server, origin } = await serve(root);
-const { context, close } = await launch();
-async function cleanup() {
-  await close();
-  server.close();
-}
+const { origin, context, cleanup } = await openPage();
 
 // Inside the test's body a failure throws, so that run() closes the browser before it exits.
 const failed = (why) => { throw new Error(why); };

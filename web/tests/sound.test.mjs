@@ -5,20 +5,10 @@
 // every connection to an audio output, set up before the page's own scripts run. Without the
 // focus the music fades out, and it comes back with the focus.
 // Usage: node sound.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
-import fs from "node:fs";
-import path from "node:path";
-import { fail, serve, launch, finger, run, patience } from "./browser.mjs";
+import { fail, openPage, finger, run, patience } from "./browser.mjs";
 
-const root = path.resolve(process.argv[2] || "build/web");
-if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
-
-const { server, origin } = await serve(root);
-const { context, close } = await launch(["--autoplay-policy=document-user-activation-required"]);
+const { origin, context, cleanup } = await openPage(["--autoplay-policy=document-user-activation-required"]);
 const errors = [];
-async function cleanup() {
-  await close();
-  server.close();
-}
 
 await run(300000, cleanup, async () => {
   const page = context.pages()[0] || (await context.newPage());
