@@ -119,7 +119,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool asked, 
       text_(renderer, text),
       painter_(renderer, textures_, text_, software_,
                software_ && nativeFormat_ == SDL_PIXELFORMAT_ARGB8888 &&
-                   swtri::linkedSdlMatches()) {}
+                   swtri::linkedSdlMatches(),
+               !SDL_ISPIXELFORMAT_ALPHA(frameFormat_)) {}
 
 SdlRenderer::~SdlRenderer() { deviceReset(); }
 
