@@ -37,8 +37,14 @@ struct Builder {
     }
     std::uint32_t vert(Vec3 p, const Color& c) { return vert(p, toVertexColor(c)); }
     void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-        mesh.indices.insert(mesh.indices.end(), {a, b, c});
+        if (std::max({a, b, c}) >= kMaxMeshCorners) {
+            if (!tooLarge) Log::error("assets: mesh \"" + mesh.name + "\" has too many corners");
+            tooLarge = true;
+            return;
+        }
+        mesh.indices.insert(mesh.indices.end(), {MeshIndex(a), MeshIndex(b), MeshIndex(c)});
     }
+    bool tooLarge = false;
     // Appends the mirror image of `front` in the plane z = 0 (windings flipped to stay outward).
     void mirrorOf(const Mesh& front) {
         std::uint32_t base = std::uint32_t(mesh.positions.size());
@@ -53,7 +59,8 @@ struct Builder {
         std::uint32_t base = std::uint32_t(mesh.positions.size());
         mesh.positions.insert(mesh.positions.end(), other.positions.begin(), other.positions.end());
         mesh.colors.insert(mesh.colors.end(), other.colors.begin(), other.colors.end());
-        for (std::uint32_t i : other.indices) mesh.indices.push_back(base + i);
+        for (std::size_t i = 0; i + 2 < other.indices.size(); i += 3)
+            tri(base + other.indices[i], base + other.indices[i + 1], base + other.indices[i + 2]);
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 // A triangle mesh in model space (units are logical pixels; z toward the viewer).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +25,15 @@ inline Color toColor(const VertexColor& c) {
     return {float(c.r) * k, float(c.g) * k, float(c.b) * k, float(c.a) * k};
 }
 
+// A corner's place in a mesh's lists: a mesh has at most 65,536 corners.
+using MeshIndex = std::uint16_t;
+constexpr std::size_t kMaxMeshCorners = 65536;
+
 struct Mesh {
     std::string name;
     std::vector<Vec3> positions;
     std::vector<VertexColor> colors;   // one per position; multiplied by the material colour
-    std::vector<std::uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    std::vector<MeshIndex> indices;    // three per triangle, counter-clockwise seen from outside
 };
 
 using MeshPtr = std::shared_ptr<const Mesh>;
