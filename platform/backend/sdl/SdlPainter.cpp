@@ -74,6 +74,33 @@ std::uint32_t scaledTint(SDL_BlendMode mode, SDL_Color c) {
 
 std::size_t triangleVertices(const DrawCommand& command) { return command.vertices.size() / 3 * 3; }
 
+// An added glow adds nothing where its texels, faded by the alpha, round to zero (SDL works in
+// whole 1/255 steps): each run of its tiles that show, in the glow's own pixels (`dst` is where
+// it lands), left to right, row by row, while `run` says go on.
+template <class Run>
+bool forRunsThatShow(const SDL_Rect& dst, const std::vector<std::uint8_t>& tiles, Uint8 alpha,
+                     const Run& run) {
+    const int tile = TextureCache::kGlowTile;
+    const int across = (dst.w + tile - 1) / tile;
+    auto shows = [&](int tx, int ty) {
+        return int(tiles[std::size_t(ty * across + tx)]) * alpha >= 255;
+    };
+    for (int ty = 0; ty * tile < dst.h; ++ty)
+        for (int tx = 0; tx < across;) {
+            if (!shows(tx, ty)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < across && shows(end, ty)) ++end;
+            const int x = tx * tile, y = ty * tile;
+            if (!run(SDL_Rect{x, y, std::min(end * tile, dst.w) - x, std::min(tile, dst.h - y)}))
+                return false;
+            tx = end;
+        }
+    return true;
+}
+
 }  // namespace
 
 struct Painter::Copy {
@@ -381,26 +408,11 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
         // An added glow adds nothing where its texels, faded by the alpha, round to zero (SDL
         // works in whole 1/255 steps): its empty corners and rim are not drawn at all.
         const auto image = entry->image.lock();
-        const int tile = TextureCache::kGlowTile;
-        const std::vector<std::uint8_t>& tiles = textures_.glowTiles(*image, dst.w, dst.h);
-        const int across = (dst.w + tile - 1) / tile;
-        auto shows = [&](int tx, int ty) {
-            return int(tiles[std::size_t(ty * across + tx)]) * c.a >= 255;
-        };
-        for (int ty = 0; ty * tile < dst.h; ++ty)
-            for (int tx = 0; tx < across;) {  // one copy per run of tiles that show
-                if (!shows(tx, ty)) {
-                    ++tx;
-                    continue;
-                }
-                int end = tx + 1;
-                while (end < across && shows(end, ty)) ++end;
-                const int x = tx * tile, y = ty * tile;
-                const SDL_Rect s{x, y, std::min(end * tile, dst.w) - x, std::min(tile, dst.h - y)};
-                const SDL_Rect d{dst.x + s.x, dst.y + s.y, s.w, s.h};
-                SDL_RenderCopy(renderer_, texture, &s, &d);
-                tx = end;
-            }
+        forRunsThatShow(dst, textures_.glowTiles(*image, dst.w, dst.h), c.a, [&](const SDL_Rect& s) {
+            const SDL_Rect d{dst.x + s.x, dst.y + s.y, s.w, s.h};
+            SDL_RenderCopy(renderer_, texture, &s, &d);  // one copy per run
+            return true;
+        });
     } else if (mode == SDL_BLENDMODE_BLEND && c.a == 255 && oneToOne && entry->inside.w > 0) {
         // A panel with soft edges: its opaque inside is copied without blending (the same
         // pixels at full alpha), only the edges around it are blended.
@@ -440,38 +452,23 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
 bool Painter::addGlow(const Copy& copy, const std::vector<std::uint32_t>& texels,
                       const std::vector<std::uint8_t>& tiles) {
     const SDL_Rect& dst = copy.dst;
-    const SDL_Color c = copy.color;
-    const int tile = TextureCache::kGlowTile;
-    const int across = (dst.w + tile - 1) / tile, down = (dst.h + tile - 1) / tile;
     const SDL_Rect frame{0, 0, targetW_, targetH_};
     SDL_Rect open;  // what may be drawn on: the clip within the frame
     if (!SDL_IntersectRect(clip_ ? &*clip_ : &frame, &frame, &open)) return true;
-    // Each run of tiles that show (a tile whose texels, faded by the alpha, round to nothing adds
-    // nothing: SDL leaves those pixels as they are too): the pixels under it read back (which
-    // draws what is queued before), added to, put back.
-    for (int ty = 0; ty < down; ++ty)
-        for (int tx = 0; tx < across;) {
-            auto shows = [&](int x) { return int(tiles[std::size_t(ty * across + x)]) * c.a >= 255; };
-            if (!shows(tx)) {
-                ++tx;
-                continue;
-            }
-            int end = tx + 1;
-            while (end < across && shows(end)) ++end;
-            const SDL_Rect run{dst.x + tx * tile, dst.y + ty * tile,
-                               std::min(end * tile, dst.w) - tx * tile, std::min(tile, dst.h - ty * tile)};
-            tx = end;
-            SDL_Rect part;
-            if (!SDL_IntersectRect(&run, &open, &part)) continue;
-            fillPixels_.resize(std::size_t(part.w) * std::size_t(part.h));
-            if (SDL_RenderReadPixels(renderer_, &part, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
-                                     part.w * 4) != 0)
-                return false;
-            swtri::add(fillPixels_.data(), part.w, part, part, texels.data(), dst.w, {dst.x, dst.y},
-                       c);
-            if (SDL_UpdateTexture(target_, &part, fillPixels_.data(), part.w * 4) != 0) return false;
-        }
-    return true;
+    // Under each run of tiles that show: the pixels read back (which draws what is queued
+    // before), added to, put back.
+    return forRunsThatShow(dst, tiles, copy.color.a, [&](const SDL_Rect& s) {
+        const SDL_Rect run{dst.x + s.x, dst.y + s.y, s.w, s.h};
+        SDL_Rect part;
+        if (!SDL_IntersectRect(&run, &open, &part)) return true;
+        fillPixels_.resize(std::size_t(part.w) * std::size_t(part.h));
+        if (SDL_RenderReadPixels(renderer_, &part, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
+                                 part.w * 4) != 0)
+            return false;
+        swtri::add(fillPixels_.data(), part.w, part, part, texels.data(), dst.w, {dst.x, dst.y},
+                   copy.color);
+        return SDL_UpdateTexture(target_, &part, fillPixels_.data(), part.w * 4) == 0;
+    });
 }
 
 void Painter::drawText(const TextDraw& text) {
