@@ -89,12 +89,13 @@ struct Painter::Copy {
 };
 
 Painter::Painter(SDL_Renderer* renderer, TextureCache& textures, SdlText& text, bool software,
-                 bool fillsTriangles)
+                 bool fillsTriangles, bool addsGlows)
     : renderer_(renderer),
       textures_(textures),
       text_(text),
       software_(software),
-      fillsTriangles_(fillsTriangles) {}
+      fillsTriangles_(fillsTriangles),
+      addsGlows_(fillsTriangles && addsGlows) {}
 
 void Painter::setTarget(SDL_Texture* target, int w, int h) {
     target_ = target;
@@ -377,6 +378,7 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
         const auto image = entry->image.lock();
         const int tile = TextureCache::kGlowTile;
         const std::vector<std::uint8_t>& tiles = textures_.glowTiles(*image, dst.w, dst.h);
+        if (!tinted && addGlow(copy, entry->texture, tiles)) return true;
         const int across = (dst.w + tile - 1) / tile;
         auto shows = [&](int tx, int ty) {
             return int(tiles[std::size_t(ty * across + tx)]) * c.a >= 255;
@@ -429,6 +431,55 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return true;
+}
+
+bool Painter::addGlow(const Copy& copy, SDL_Texture* source,
+                      const std::vector<std::uint8_t>& tiles) {
+    if (!addsGlows_ || !copy.scaled) return false;
+    const std::vector<std::uint32_t>* texels = textures_.scaledTexels(*copy.scaled, source);
+    if (!texels) return false;
+    const SDL_Rect& dst = copy.dst;
+    const SDL_Color c = copy.color;
+    const int tile = TextureCache::kGlowTile;
+    const int across = (dst.w + tile - 1) / tile, down = (dst.h + tile - 1) / tile;
+    const SDL_Rect frame{0, 0, targetW_, targetH_};
+    SDL_Rect open;  // what may be drawn on: the clip within the frame
+    if (!SDL_IntersectRect(clip_ ? &*clip_ : &frame, &frame, &open)) return true;
+    // Each run of tiles that show, on the frame (a tile whose texels, faded by the alpha, round
+    // to nothing adds nothing: SDL would leave those pixels as they are too).
+    runs_.clear();
+    SDL_Rect reach{0, 0, 0, 0};
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across;) {
+            auto shows = [&](int x) { return int(tiles[std::size_t(ty * across + x)]) * c.a >= 255; };
+            if (!shows(tx)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < across && shows(end)) ++end;
+            const SDL_Rect run{dst.x + tx * tile, dst.y + ty * tile,
+                               std::min(end * tile, dst.w) - tx * tile, std::min(tile, dst.h - ty * tile)};
+            SDL_Rect part;
+            if (SDL_IntersectRect(&run, &open, &part)) {
+                runs_.push_back(part);
+                if (reach.w == 0)
+                    reach = part;
+                else
+                    SDL_UnionRect(&reach, &part, &reach);
+            }
+            tx = end;
+        }
+    if (runs_.empty()) return true;
+    // The pixels under it, read back (which draws what is queued before), added to, put back.
+    fillPixels_.resize(std::size_t(reach.w) * std::size_t(reach.h));
+    if (SDL_RenderReadPixels(renderer_, &reach, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
+                             reach.w * 4) != 0)
+        return false;
+    for (const SDL_Rect& run : runs_)
+        swtri::add(fillPixels_.data(), reach.w, reach, run, texels->data(), dst.w, {dst.x, dst.y},
+                   c);
+    return SDL_UpdateTexture(target_, &reach, fillPixels_.data(), reach.w * 4) == 0;
 }
 
 void Painter::drawText(const TextDraw& text) {

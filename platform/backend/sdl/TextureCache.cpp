@@ -84,6 +84,23 @@ SDL_Texture* TextureCache::scaled(const ScaledKey& key, SDL_Texture* source) con
     return it != scaled_.end() && it->second.source == source ? it->second.texture : nullptr;
 }
 
+const std::vector<std::uint32_t>* TextureCache::scaledTexels(const ScaledKey& key,
+                                                           SDL_Texture* source) {
+    auto it = scaled_.find(key);
+    if (it == scaled_.end() || it->second.source != source || !it->second.texture) return nullptr;
+    Scaled& entry = it->second;
+    if (!entry.texels.empty()) return &entry.texels;
+    const auto [id, w, h, packed] = key;
+    std::vector<std::uint32_t> texels(std::size_t(w) * std::size_t(h));
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    const bool read = SDL_SetRenderTarget(renderer_, entry.texture) == 0 &&
+                      SDL_RenderReadPixels(renderer_, nullptr, format_, texels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer_, before);
+    if (!read) return nullptr;
+    entry.texels = std::move(texels);
+    return &entry.texels;
+}
+
 const std::vector<std::uint8_t>& TextureCache::glowTiles(const Image& image, int w, int h) {
     auto& tiles = glowTiles_[{image.id.value(), w, h}];
     if (!tiles.empty()) return tiles;

@@ -49,6 +49,9 @@ class TextureCache {
     void wantScaled(const ScaledKey& key, SDL_Texture* source);
     // The copy, when there is one made from `source`.
     SDL_Texture* scaled(const ScaledKey& key, SDL_Texture* source) const;
+    // That copy's texels in the textures' format, read back from it once (null: no copy, or it
+    // could not be read).
+    const std::vector<std::uint32_t>* scaledTexels(const ScaledKey& key, SDL_Texture* source);
 
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
@@ -62,6 +65,7 @@ class TextureCache {
         SDL_Texture* source = nullptr;
         std::uint64_t lastFrame = 0;
         int streak = 0;  // frames running it was wanted
+        std::vector<std::uint32_t> texels;  // read back when asked for
     };
     void dropScaled(SDL_Texture* source);
 
