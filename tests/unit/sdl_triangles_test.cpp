@@ -154,7 +154,7 @@ TEST(SoftwareTriangles, ARectangleOfOneColourIsLeftToSdl) {
 TEST(SoftwareGlow, AddedPixelForPixelAsSdlAddsIt) {
     std::mt19937 rng(5);
     std::vector<std::uint32_t> background(std::size_t(kSide) * kSide);
-    for (std::uint32_t& p : background) p = std::uint32_t(rng()) | 0xFF000000u;
+    for (std::uint32_t& p : background) p = std::uint32_t(rng());  // any colour, any alpha
     // A glow with every alpha and colour, bright pixels that overflow where added twice.
     const int tw = 61, th = 45;
     std::vector<std::uint32_t> texels(std::size_t(tw) * th);
@@ -175,16 +175,21 @@ TEST(SoftwareGlow, AddedPixelForPixelAsSdlAddsIt) {
         {"over the frame's edges", {255, 200, 255, 150}, -20, 70, whole},
         {"a row of three pixels", {255, 255, 255, 255}, kSide - 3, 0, whole},
     };
-    for (const Case& c : cases) {
-        std::vector<std::uint32_t> bySdl, ours;
-        ASSERT_TRUE(sdltest::addBothWays(kSide, kSide, background, texels, tw, th, c.x, c.y, c.mod,
-                                         c.clip, bySdl, ours))
-            << c.name;
-        if (c.mod[3] > 0) {
-            ASSERT_NE(bySdl, background) << c.name << ": nothing added";
+    // The frame has alpha (which an added glow leaves as it is), or none (the window's own format).
+    for (const bool frameAlpha : {true, false})
+        for (const Case& c : cases) {
+            std::vector<std::uint32_t> bySdl, ours;
+            ASSERT_TRUE(sdltest::addBothWays(kSide, kSide, frameAlpha, background, texels, tw, th,
+                                             c.x, c.y, c.mod, c.clip, bySdl, ours))
+                << c.name;
+            std::vector<std::uint32_t> before = background;
+            if (!frameAlpha)
+                for (std::uint32_t& p : before) p |= 0xFF000000u;
+            if (c.mod[3] > 0) {
+                ASSERT_NE(bySdl, before) << c.name << ": nothing added";
+            }
+            EXPECT_EQ(firstDifference(bySdl, ours), "") << c.name << (frameAlpha ? "" : ", no alpha");
         }
-        EXPECT_EQ(firstDifference(bySdl, ours), "") << c.name;
-    }
 }
 
 }  // namespace

@@ -15,11 +15,10 @@
 
 class Painter {
   public:
-    // `software`: SDL's software renderer; `fillsTriangles`: its pictures are ARGB8888 and its
-    // rules for triangles are the ones our own fill follows; `addsGlows`: besides, the target has
-    // no alpha, and added glows are added by our own code by SDL's rules.
+    // `software`: SDL's software renderer; `fillsTriangles`: its target and pictures are ARGB8888
+    // and its rules for triangles and for added glows are the ones our own fill and add follow.
     Painter(SDL_Renderer* renderer, TextureCache& textures, SdlText& text, bool software,
-            bool fillsTriangles, bool addsGlows);
+            bool fillsTriangles);
 
     // Commands are drawn into `target`, w x h pixels for the logical screen.
     void setTarget(SDL_Texture* target, int w, int h);
@@ -60,8 +59,10 @@ class Painter {
     bool fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque);
     bool drawQuad(const DrawCommand& command, const TextureCache::ImageTexture* entry,
                   SDL_BlendMode mode);
-    // An added glow copied one to one, its tiles that show (false: SDL is to add it).
-    bool addGlow(const Copy& copy, SDL_Texture* source, const std::vector<std::uint8_t>& tiles);
+    // An added glow from its scaled copy's texels, its tiles that show (false: it could not be
+    // drawn).
+    bool addGlow(const Copy& copy, const std::vector<std::uint32_t>& texels,
+                 const std::vector<std::uint8_t>& tiles);
     void drawText(const TextDraw& text);
     bool labelCopiedOneToOne(const TextDraw& text);
 
@@ -70,13 +71,11 @@ class Painter {
     SdlText& text_;
     bool software_;
     bool fillsTriangles_;
-    bool addsGlows_;
     SDL_Texture* target_ = nullptr;
     int targetW_ = 0, targetH_ = 0;
     float scaleX_ = 1, scaleY_ = 1;
     std::optional<SDL_Rect> clip_;
     std::vector<SDL_Vertex> scratch_;
     std::vector<char> blends_;               // per triangle of scratch_, for fillTriangles
-    std::vector<SDL_Rect> runs_;             // the tiles of a glow that show, for addGlow
     std::vector<std::uint32_t> fillPixels_;  // the target's pixels under them
 };

@@ -270,7 +270,8 @@ struct SoftFrame {
 };
 }  // namespace
 
-bool sdltest::addBothWays(int w, int h, const std::vector<std::uint32_t>& background,
+bool sdltest::addBothWays(int w, int h, bool frameAlpha,
+                          const std::vector<std::uint32_t>& background,
                           const std::vector<std::uint32_t>& texels, int tw, int th, int x, int y,
                           const std::uint8_t mod[4], const int clip[4],
                           std::vector<std::uint32_t>& bySdl, std::vector<std::uint32_t>& ours) {
@@ -281,10 +282,12 @@ bool sdltest::addBothWays(int w, int h, const std::vector<std::uint32_t>& backgr
     if (SDL_IntersectRect(&dst, &box, &rect) && SDL_IntersectRect(&rect, &whole, &rect))
         swtri::add(ours.data(), w, whole, rect, texels.data(), tw, {x, y},
                    {mod[0], mod[1], mod[2], mod[3]});
-    for (std::uint32_t& p : ours) p |= 0xFF000000u;  // a frame without alpha reads back opaque
+    if (!frameAlpha)
+        for (std::uint32_t& p : ours) p |= 0xFF000000u;  // a frame without alpha reads back opaque
 
-    // SDL, as the renderer uses it: a frame without alpha, a picture copied onto it one to one.
-    SoftFrame sdl(w, h, SDL_PIXELFORMAT_RGB888, background, box);
+    // SDL, as the renderer uses it: a picture copied onto the frame one to one.
+    SoftFrame sdl(w, h, frameAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888, background,
+                  box);
     SDL_Texture* picture = sdl.renderer ? SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
                                                             SDL_TEXTUREACCESS_STATIC, tw, th)
                                         : nullptr;

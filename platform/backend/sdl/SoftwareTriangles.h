@@ -29,8 +29,8 @@ void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rec
 // `origin`) into `pixels` (the target's rectangle `area`, as for fill) inside `rect` (within
 // `area` and the picture), tinted by `mod`, by the rules of SDL 2.26's generic blitter for an
 // added copy: each channel c * mod / 255, then times the tinted alpha / 255, added and held at
-// 255. SDL runs that per pixel through every blend mode's case; this adds four pixels at a time.
-// The alpha channel of the result is left as it comes: the frame it serves has none.
+// 255 (the alpha underneath stays). SDL runs that per pixel through every blend mode's case; this
+// adds four pixels at a time.
 void add(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& rect,
          const std::uint32_t* texels, int texelStride, SDL_Point origin, SDL_Color mod);
 
