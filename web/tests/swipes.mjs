@@ -3,7 +3,7 @@
 // count, not a test.
 // Usage: node swipes.mjs [BUILD_WEB_DIR] [--throws N] [--throttle RATE] [--steps N]
 //   --throttle: CDP's CPU throttling (4 is a phone four times slower than this machine).
-import { openPage, finger, started, waitScene, waitButton, tapButton, patience, fail } from "./browser.mjs";
+import { openPage, finger, started, waitScene, waitButton, tapButton } from "./browser.mjs";
 
 const option = (name, fallback) => {
   const i = process.argv.indexOf(name);
@@ -14,7 +14,7 @@ if (process.argv[2] && process.argv[2].startsWith("--")) process.argv.splice(2, 
 
 const { origin, context, cleanup } = await openPage();
 const page = context.pages()[0] || (await context.newPage());
-page.on("console", (m) => { if (m.type() === "error" || m.text().startsWith("swipe:")) console.log("  page: " + m.text()); });
+page.on("console", (m) => { if (m.type() === "error") console.log("  page: " + m.text()); });
 const cdp = await context.newCDPSession(page);
 if (throttle > 1) await cdp.send("Emulation.setCPUThrottlingRate", { rate: throttle });
 const { tap, swipe } = await finger(context, page);
