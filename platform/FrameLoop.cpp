@@ -73,19 +73,42 @@ void FrameLoop::deliver(const InputEvent& e) {
 // Hands the engine every event due by time t, and the pointer where it is at t on its way to
 // the next position.
 void FrameLoop::deliverUntil(double t) {
+    // A release never shares a step with a press or a move before it: the game reads where a
+    // held pointer is once a step, after the step's events, so in one step with them it would
+    // never see that movement while the pointer was held (a flick would push nothing). It waits
+    // for the next step, and what came after it with it.
+    bool pressedOrMoved = false, moved = false;
     while (next_ < pending_.size() && pending_[next_].time <= t) {
-        const Pending& p = pending_[next_++];
+        const Pending& p = pending_[next_];
+        if (p.event.kind == InputEvent::Kind::PointerUp && pressedOrMoved) break;
+        ++next_;
         deliver(p.event);
-        if (isPointer(p.event.kind)) anchorTime_ = p.time;
+        if (!isPointer(p.event.kind)) continue;
+        anchorTime_ = p.time;
+        pressedOrMoved = pressedOrMoved || p.event.kind != InputEvent::Kind::PointerUp;
+        moved = moved || p.event.kind == InputEvent::Kind::PointerMove;
     }
+    const bool fromRest = !movedLastStep_;
+    movedLastStep_ = moved;
     if (next_ >= pending_.size() || !anchorKnown_) return;
-    const Pending& ahead = pending_[next_];
+    Pending& ahead = pending_[next_];
     if (ahead.event.kind != InputEvent::Kind::PointerMove) return;
-    const double from = std::max(ahead.from, anchorTime_);
+    double from = std::max(ahead.from, anchorTime_);
+    // A movement from rest (the last step did not move the pointer): nothing tells when within
+    // the pumped time it began. Taken as begun where that time starts, a step due just after it
+    // would see a sliver of a pixel: the first push of a drag, which a throw takes as a drag too
+    // weak to turn anything. It is taken as begun half a step before this step at the latest,
+    // where the ticks of a 60 Hz display fall, so that the first step sees its share.
+    if (fromRest && t > from) {
+        from = std::min(from, t - kStep / 2);
+        ahead.from = from;
+        anchorTime_ = from;
+    }
     if (ahead.time <= from || t <= from) return;
     const float f = float(std::min(1.0, (t - from) / (ahead.time - from)));
     engine_.pointerMove(anchorX_ + (ahead.event.x - anchorX_) * f,
                         anchorY_ + (ahead.event.y - anchorY_) * f);
+    movedLastStep_ = true;
 }
 
 bool FrameLoop::tick(double now) {

@@ -12,6 +12,11 @@
 // the moves of a batch that are not separated by a press or release count as one, and between two
 // positions the pointer is interpolated. So a slow frame that delivers a swipe as one batch gives
 // each step it covers its share of the movement, and a throw is the same at any frame rate.
+// Two rules keep a swipe whole whatever the phase of the host's frames against the steps: a
+// movement that starts from rest is taken as begun half a step before the first step that sees
+// it at the latest (so that step never sees a sliver of it), and a release waits for the next
+// step after a press or a move delivered in the same step (so every position of a held pointer
+// is seen by a step while it is held).
 //
 // Drawing: the `draw` hook, once per tick after the steps (not while paused).
 // Pausing: setPaused(true, now) when the window is hidden; no steps and no drawing until
@@ -75,6 +80,7 @@ private:
     bool anchorKnown_ = false;
     float anchorX_ = 0, anchorY_ = 0;
     double anchorTime_ = 0;
+    bool movedLastStep_ = false;  // the last step moved the pointer (a move, or on its way to one)
 };
 
 // Keeps a window from drawing faster than its display where presenting does not wait for it (no

@@ -108,6 +108,46 @@ TEST_F(FrameLoopTest, PressMoveAndReleaseInOneBatchFallInSuccessiveSteps) {
     EXPECT_FALSE(seen[4].held);
 }
 
+TEST_F(FrameLoopTest, AReleaseWaitsForTheStepAfterItsPressAndMoves) {
+    // Events that reach one step together: the step hears them all before the game reads the
+    // pointer, so a release among them would hide where the held pointer went.
+    const InputEvent down{InputEvent::Kind::PointerDown, 100, 100};
+    const InputEvent moved{InputEvent::Kind::PointerMove, 400, 100};
+    const InputEvent up{InputEvent::Kind::PointerUp, 400, 100};
+    struct Pump {
+        double at;  // pumped and ticked then, in steps (the steps are due at 0.5, 1.5, 2.5, ...)
+        std::vector<InputEvent> events;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Pump> pumps;
+        float heldAt;  // a step must see the pointer held here
+    } cases[] = {
+        // A 144 Hz host: a whole flick within one of its frames, and no step due in it.
+        {"a flick pumped at once", {{0.6, {}}, {1.0, {down, moved, up}}, {1.6, {}}, {2.6, {}}}, 400},
+        // The last move pumped with the release, after the press reached a step of its own.
+        {"the last move with the release", {{0.6, {down}}, {1.6, {}}, {2.0, {moved, up}}, {2.6, {}}, {3.6, {}}}, 400},
+        {"a tap pumped at once", {{0.6, {}}, {1.0, {down, up}}, {1.6, {}}, {2.6, {}}}, 100},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        FrameLoop host(engine, {});
+        host.tick(0);
+        for (const Pump& p : c.pumps) {
+            for (InputEvent e : p.events) {
+                e.time = p.at * kStep;
+                host.feed(e);
+            }
+            host.tick(p.at * kStep);
+        }
+        bool heldThere = false;
+        for (const Seen& s : seen) heldThere = heldThere || (s.held && s.x == c.heldAt);
+        EXPECT_TRUE(heldThere) << c.what << ": no step saw the pointer held at " << c.heldAt;
+        ASSERT_FALSE(seen.empty());
+        EXPECT_FALSE(seen.back().held) << c.what << ": never released";
+    }
+}
+
 TEST_F(FrameLoopTest, PausedLoopNeitherStepsNorDrawsAndResumesWhereItLeftOff) {
     loop.tick(1.0);
     loop.tick(1.0 + kStep);
@@ -164,8 +204,10 @@ struct Throw {
 class SameThrowTest : public InGameTest {
 protected:
     // Plays the swipe as a host drawing `fps` frames a second: each tick pumps what the mouse
-    // reported since the last one, stamped with the tick's time (as SDL stamps a pump).
-    Throw play(int fps) {
+    // reported since the last one, stamped with the tick's time (as SDL stamps a pump). `phase`
+    // (a fraction of a frame) shifts every tick after the first: where they fall against the
+    // game's steps.
+    Throw play(int fps, double phase = 0) {
         start();
         Throw out;
         FrameLoop loop(engine(), {.draw = [&] {
@@ -175,7 +217,7 @@ protected:
         const auto swipe = recordedSwipe();
         std::size_t next = 0;
         for (long k = 0; k <= 14L * fps; ++k) {
-            const double now = double(k) / fps;
+            const double now = k == 0 ? 0.0 : (double(k) + phase) / fps;
             for (; next < swipe.size() && swipe[next].time <= now + 1e-9; ++next) {
                 InputEvent e = swipe[next].event;
                 e.time = now;
@@ -184,7 +226,7 @@ protected:
             loop.tick(now);
         }
         EXPECT_EQ(next, swipe.size());
-        EXPECT_EQ(loop.stepsRun(), 14 * 60 + 1);
+        EXPECT_NEAR(double(loop.stepsRun()), 14 * 60 + 1, 1);
         EXPECT_TRUE(named("ResultPage")->activeInHierarchy()) << "the spinner stopped";
         out.spins = findLabel(*named("ResultPage.currentSpinsTxt"))->text();
         return out;
@@ -200,6 +242,19 @@ TEST_F(SameThrowTest, OneSwipeGivesTheSameSpinsAndSpeedAt30_60And144FramesASecon
         EXPECT_EQ(t.spins, at60.spins) << fps << " frames a second";
         EXPECT_EQ(t.topMph, at60.topMph) << fps << " frames a second";
     }
+}
+
+TEST_F(SameThrowTest, OneSwipeGivesTheSameThrowWhereverTheFramesFallAgainstTheSteps) {
+    // A frame just before a step is due ends the pumped time that the next frame's first move
+    // is spread over; that step then saw the swipe begin by a sliver of a pixel, which a throw
+    // takes as a drag too weak to turn anything: a throw of no spin.
+    const Throw at60 = play(60);
+    for (int fps : {60, 144})
+        for (double phase : {0.25, 0.5, 0.75, 0.99, 0.999}) {
+            const Throw t = play(fps, phase);
+            EXPECT_EQ(t.spins, at60.spins) << fps << " frames a second, phase " << phase;
+            EXPECT_EQ(t.topMph, at60.topMph) << fps << " frames a second, phase " << phase;
+        }
 }
 
 }  // namespace

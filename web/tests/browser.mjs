@@ -108,7 +108,8 @@ export const at = (x, y) => ({ x: left + x * scale, y: top + (1280 - y) * scale 
 
 // A finger on the page, as the phone's touch screen sends it. Each touch event after the first
 // waits for the game's next frame, so that a slow or loaded machine cannot fold a whole swipe (or
-// a tap's press and release) into one frame.
+// a tap's press and release) into one frame: the game would count it too, but as a flick far
+// harder than the one meant, which coasts for many seconds.
 export async function finger(context, page) {
   const cdp = await context.newCDPSession(page);
   const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {

@@ -28,7 +28,7 @@ async function throwAndCollect(page, tap, swipe) {
   await swipe(550, 900, 550, 400, 6);
   await waitButton(page, "ResultPage.shareClick");
   const promised = Number((await page.evaluate(() => Module.twirlButton("ResultPage.collectCoinsTxt"))).text);
-  if (!(promised > 0)) return null;
+  if (!(promised > 0)) fail("the throw counted " + promised + " spins");
   await tapButton(page, tap, "ResultPage.collect");
   return promised;
 }
@@ -47,10 +47,7 @@ const cases = [
 
 await run(330000, cleanup, async () => {
   const lines = [];
-  // A swipe that the page now and then does not count (a throw of nothing, about once in six runs
-  // here, never on the desktop's runner) starts its case again in a fresh browser, twice at most.
-  for (let k = 0, attempt = 1; k < cases.length; ++attempt) {
-    const c = cases[k];
+  for (const c of cases) {
     browser = await launch();
     const { context } = browser;
     const page = context.pages()[0] || (await context.newPage());
@@ -64,26 +61,14 @@ await run(330000, cleanup, async () => {
     await waitScene(page, "Menu", 120);
     await tapButton(page, tap, "menuPageHandler.guestClick");  // PLAY
     await waitScene(page, "InGame");
-    let collected = 0, uncounted = false;
+    let collected = 0;
     for (let t = 1; t <= c.throws; ++t) {
       const before = await coinsText(page);
-      const promised = await throwAndCollect(page, tap, swipe);
-      if (promised === null) {
-        uncounted = true;
-        break;
-      }
-      collected += promised;
+      collected += await throwAndCollect(page, tap, swipe);
       if (t < c.throws) {  // this award lands before the next throw
         await page.waitForFunction((b) => Module.twirlButton("gamePlayHandler.coinsTxt").text !== b, before,
                                    { timeout: patience });
       }
-    }
-    if (uncounted) {
-      await browser.close();
-      browser = null;
-      if (attempt === 3) fail(`${c.name}: three throws in a row counted no spin`);
-      console.log(`${c.name}: a throw counted no spin; the case starts again`);
-      continue;
     }
     const shownBefore = await coinsText(page);
     await c.after(page);
@@ -102,8 +87,6 @@ await run(330000, cleanup, async () => {
     lines.push(`${c.name}: ${coins} of ${collected} coins kept`);
     await browser.close();
     browser = null;
-    ++k;
-    attempt = 0;
   }
   for (const l of lines) console.log(l);
 });

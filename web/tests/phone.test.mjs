@@ -140,24 +140,15 @@ await run(340000, cleanup, async () => {
     await waitScene(page, "Menu", 30);
     return { spins, calls };
   };
-  // A swipe that the page now and then does not count (a throw of nothing, seen here and in
-  // web.collected, never on the desktop's runner) is thrown again, twice at most.
-  const countedThrow = async () => {
-    for (let attempt = 1; ; ++attempt) {
-      const r = await throwAndCount();
-      if (r.spins > 0 || attempt === 3) return r;
-      console.log("a throw counted no spin; thrown again");
-    }
-  };
   await offer();  // the menu's control comes and goes with the menu
-  const on = await countedThrow();
+  const on = await throwAndCount();
   if (!(on.spins > 0)) fail("the throw counted no spins");
   if (on.calls.length === 0 || on.calls.length > on.spins ||
       !on.calls.every((p) => Array.isArray(p) && p.length > 0 && p.every((ms) => ms > 0 && ms <= 50)))
     fail(`${on.spins} spins with SOUND ON vibrated ${JSON.stringify(on.calls)}`);
   if (!(await box(page, "install")).shown) fail("the install control does not come back with the menu");
   await tapButton(page, tap, "menuPageHandler.soundToggleClick");
-  const off = await countedThrow();
+  const off = await throwAndCount();
   if (!(off.spins > 0) || off.calls.length) fail(`${off.spins} spins with SOUND OFF vibrated ${JSON.stringify(off.calls)}`);
   await tapButton(page, tap, "menuPageHandler.soundToggleClick");
   // A browser without vibration: nothing to call, and no error.
