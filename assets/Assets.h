@@ -58,6 +58,9 @@ const SpinnerDesign& spinnerDesign(int slot);
 // The solid spinner body of a slot: lobes, hub, bearing rings, bevelled side wall, front (+z) and
 // back faces. Centred on the origin, facing +z; a closed, outward-facing surface.
 MeshPtr spinnerMesh(int slot);
+// The same body cut about half as finely, for the shop's small previews: the same outline,
+// bearings and colours, a third of the triangles' cost where a spinner is a fifth of the screen.
+MeshPtr spinnerPreviewMesh(int slot);
 
 // Model-space centres of the slot's lobes (z = 0), in the order the lobes are built: lobe 0
 // points straight up (+y), the others follow counter-clockwise.
@@ -151,6 +154,7 @@ const std::vector<std::string>& clipNames();
 ImagePtr generateTexture(std::string_view name);
 AudioClipPtr generateClip(std::string_view name);
 MeshPtr generateSpinnerMesh(int slot);
+MeshPtr generateSpinnerPreviewMesh(int slot);
 
 }  // namespace assets
 

@@ -297,6 +297,17 @@ std::pair<int, float> firstCrossing(const std::vector<Vec2>& poly, Vec2 o, Vec2 
     return {best, bestT};
 }
 
+// How finely a spinner is cut: the game's own spinner fills much of the screen, the shop's
+// previews are a third of its size, where half the points look the same.
+struct Detail {
+    float maxEdge;    // longest edge along the outline
+    float spacing;    // between points on the face's inner cuts
+    int hubSegments;  // around the hub's bearing
+    int lobeDivisor;  // fewer points around the lobes' bearings
+};
+constexpr Detail kFull{12.0f, 13.0f, 24, 1};
+constexpr Detail kPreview{24.0f, 26.0f, 12, 2};
+
 // The outline used for building: the traced one filled in where its points are far apart, the
 // face's edge (moved inward by the bevel) and the outward normals.
 struct BuildOutline {
@@ -304,10 +315,11 @@ struct BuildOutline {
     std::vector<int> axis, waist;  // index on lobe i's axis / on the ray between lobes i and i+1
 };
 
-BuildOutline buildOutline(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
+BuildOutline buildOutline(const SpinnerDesign& s, const detail::SpinnerLayout& layout,
+                          const Detail& level) {
     const int n = s.lobes, M0 = int(layout.outline.size());
     const detail::SpinnerShape shape(s, layout.lobeDistance);
-    const float maxEdge = 12.0f;
+    const float maxEdge = level.maxEdge;
     BuildOutline o;
     std::vector<Vec2>& P = o.outer;
     // The traced outline has even angles from the centre, so its points are far apart where it
@@ -371,12 +383,12 @@ struct CutFace {
 // and the lobe holes; each side is cut short where it leaves the face. Where two sides meet
 // inside the face, the neighbouring lobe cells share a spoke out to the outline.
 CutFace cutFace(const SpinnerDesign& s, const detail::SpinnerLayout& layout, const BuildOutline& o,
-                float x0, bool final) {
+                const Detail& level, float x0, bool final) {
     const int n = s.lobes;
     const std::vector<Vec2>& Q = o.face;
     const int M = int(Q.size());
     const float rH = s.hubRadius, rL = s.weightRadius;
-    const float half = kPi / float(n), spacing = 13.0f;
+    const float half = kPi / float(n), spacing = level.spacing;
     CutFace cut;
     Face& face = cut.face;
     face.allowEarClipping = final;
@@ -447,12 +459,12 @@ CutFace cutFace(const SpinnerDesign& s, const detail::SpinnerLayout& layout, con
         if (!meet[i]) append(hubLoop, fwd(exitHi[i].first, exitLo[(i + 1) % n].first));
     }
     if (hubLoop.size() > 1 && hubLoop.front() == hubLoop.back()) hubLoop.pop_back();
-    cut.hubAngles = evenAngles(24, kPi / 2);
+    cut.hubAngles = evenAngles(level.hubSegments, kPi / 2);
     std::vector<std::uint32_t> hubHole;
     for (float a : cut.hubAngles) hubHole.push_back(face.add(ringPoint({0, 0}, dirOf(a), rH)));
     face.ring(hubHole, hubLoop, {0, 0});
 
-    const int lobeSegments = n >= 5 ? 12 : (n == 4 ? 16 : 18);
+    const int lobeSegments = (n >= 5 ? 12 : (n == 4 ? 16 : 18)) / level.lobeDivisor;
     cut.lobeAngles.resize(n);
     for (int i = 0; i < n; ++i) {
         int prev = (i + n - 1) % n;
@@ -481,7 +493,7 @@ CutFace cutFace(const SpinnerDesign& s, const detail::SpinnerLayout& layout, con
 // first that gives radial strips everywhere, else the one that needs the fewest ear-clipped
 // cells.
 CutFace bestCut(const SpinnerDesign& s, const detail::SpinnerLayout& layout,
-                const BuildOutline& o) {
+                const BuildOutline& o, const Detail& level) {
     const float rH = s.hubRadius, rL = s.weightRadius, d = layout.lobeDistance;
     const float lowest = rH + 5.0f, highest = d - rL - 5.0f, mid = 0.5f * (rH + d - rL);
     float best = mid;
@@ -489,19 +501,20 @@ CutFace bestCut(const SpinnerDesign& s, const detail::SpinnerLayout& layout,
     for (int step = 0; step < 24 && fewest > 0; ++step) {
         float x0 = mid + 3.0f * float((step + 1) / 2) * (step % 2 ? 1.0f : -1.0f);
         if (x0 < lowest || x0 > highest) continue;
-        CutFace trial = cutFace(s, layout, o, x0, false);
+        CutFace trial = cutFace(s, layout, o, level, x0, false);
         int score = trial.face.bad ? (1 << 20) : trial.face.fallbacks;
         if (score == 0) return trial;
         if (score < fewest) fewest = score, best = x0;
     }
-    CutFace cut = cutFace(s, layout, o, best, true);
+    CutFace cut = cutFace(s, layout, o, level, best, true);
     if (cut.face.bad) Log::warning(std::string("assets: spinner \"") + s.name + "\" does not fit");
     return cut;
 }
 
-Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
-    const BuildOutline o = buildOutline(s, layout);
-    const CutFace cut = bestCut(s, layout, o);
+Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout,
+                  const Detail& level) {
+    const BuildOutline o = buildOutline(s, layout, level);
+    const CutFace cut = bestCut(s, layout, o, level);
     const float T = s.thickness * 0.5f, bev = s.bevel, R = s.radius;
     const float rH = s.hubRadius, rL = s.weightRadius;
 
@@ -566,13 +579,11 @@ Mesh buildSpinner(const SpinnerDesign& s, const detail::SpinnerLayout& layout) {
     return std::move(all.mesh);
 }
 
-}  // namespace
-
-MeshPtr generateSpinnerMesh(int slot) {
+MeshPtr generateMesh(int slot, const Detail& level, const char* name) {
     slot = detail::clampSlot(slot);
-    auto mesh =
-        std::make_shared<Mesh>(buildSpinner(spinnerDesign(slot), detail::spinnerLayout(slot)));
-    mesh->name = "spinner" + std::to_string(slot);
+    auto mesh = std::make_shared<Mesh>(
+        buildSpinner(spinnerDesign(slot), detail::spinnerLayout(slot), level));
+    mesh->name = name + std::to_string(slot);
     // Grown a vertex at a time, the arrays hold up to twice what they use; thirty of them stay
     // for the whole run.
     mesh->positions.shrink_to_fit();
@@ -581,10 +592,22 @@ MeshPtr generateSpinnerMesh(int slot) {
     return mesh;
 }
 
+}  // namespace
+
+MeshPtr generateSpinnerMesh(int slot) { return generateMesh(slot, kFull, "spinner"); }
+
 MeshPtr spinnerMesh(int slot) {
     static detail::SharedCache<MeshPtr> cache;
     slot = detail::clampSlot(slot);
     return cache.get(std::to_string(slot), [&] { return generateSpinnerMesh(slot); });
+}
+
+MeshPtr generateSpinnerPreviewMesh(int slot) { return generateMesh(slot, kPreview, "preview"); }
+
+MeshPtr spinnerPreviewMesh(int slot) {
+    static detail::SharedCache<MeshPtr> cache;
+    slot = detail::clampSlot(slot);
+    return cache.get(std::to_string(slot), [&] { return generateSpinnerPreviewMesh(slot); });
 }
 
 MeshPtr discMesh(float radius, float thickness, Color color, int segments) {

@@ -175,10 +175,13 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     Mat4 m = transform().localToWorld();
     const auto& pos = mesh->positions;
     thread_local std::vector<Vec3> world;
+    thread_local std::vector<Vec2> screen;  // where each corner lands, made once per corner
     world.resize(pos.size());
+    screen.resize(pos.size());
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (std::size_t i = 0; i < pos.size(); ++i) {
         world[i] = Vec3(m * glm::vec4(pos[i], 1));
+        screen[i] = ctx.toScreen(world[i]);
         minX = std::min(minX, world[i].x);
         maxX = std::max(maxX, world[i].x);
         minY = std::min(minY, world[i].y);
@@ -191,12 +194,16 @@ void MeshRenderer::draw(DrawContext& ctx) const {
 
     const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
     const Vec3 camera(0, 0, ctx.cameraDistance);
+    // A visible triangle with its corners' colours, made in the mesh's own order (its corners
+    // lie near each other in memory) before the sort visits them in depth order.
     struct Tri {
         float depth;
-        std::uint32_t i0, i1, i2;
-        float shade, specular;
+        std::uint32_t corner[3];
+        Color colour[3];
         std::uint32_t first;  // its place in the index list
     };
+    const bool hasColors = mesh->colors.size() == pos.size();
+    auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };
     thread_local std::vector<Tri> tris;
     thread_local std::vector<char> front;
     tris.clear();
@@ -207,21 +214,34 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         const Vec3& b = world[idx[k + 1]];
         const Vec3& c = world[idx[k + 2]];
         Vec3 n = glm::cross(b - a, c - a);
-        float len = glm::length(n);
+        // Whether it faces the viewer needs no lengths: about half the triangles end here.
+        const Vec3 toCamera = camera - a;
+        if (glm::dot(n, toCamera) <= 0) continue;
+        const float len = glm::length(n);
         if (len <= 1e-9f) continue;
         n /= len;
-        Vec3 view = glm::normalize(camera - a);
-        if (glm::dot(n, view) <= 0) continue;  // faces away from the viewer
         float shade = 1, specular = 0;
         if (lit) {
             float diffuse = std::max(0.0f, glm::dot(n, light));
             shade = 0.38f + 0.62f * diffuse;
-            Vec3 h = glm::normalize(light + view);
+            Vec3 h = glm::normalize(light + glm::normalize(toCamera));
             const float towards = std::max(0.0f, glm::dot(n, h));
-            if (towards > 0) specular = 0.45f * std::pow(towards, 28.0f);
+            if (towards > 0) {
+                // towards^28, as 16 + 8 + 4
+                const float p2 = towards * towards, p4 = p2 * p2, p8 = p4 * p4;
+                specular = 0.45f * (p8 * p8) * p8 * p4;
+            }
         }
-        tris.push_back({(a.z + b.z + c.z) / 3, idx[k], idx[k + 1], idx[k + 2], shade, specular,
-                        std::uint32_t(k)});
+        Tri& t = tris.emplace_back();
+        t.depth = (a.z + b.z + c.z) / 3;
+        t.first = std::uint32_t(k);
+        for (int e = 0; e < 3; ++e) {
+            const std::uint32_t i = idx[k + std::size_t(e)];
+            const Color vc = hasColors ? mesh->colors[i] : Color::white();
+            t.corner[e] = i;
+            t.colour[e] = {unit(vc.r * mc.r * shade + specular), unit(vc.g * mc.g * shade + specular),
+                           unit(vc.b * mc.b * shade + specular), unit(vc.a * mc.a)};
+        }
         front[k / 3] = 1;
     }
     // Back to front. Sorting small keys moves far less memory than sorting the triangles, and
@@ -251,27 +271,16 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     DrawCommand cmd;
     cmd.blend = blend;
     cmd.vertices.reserve(tris.size() * 3 + bands * 6);
-    const bool hasColors = mesh->colors.size() == pos.size();
-    auto shaded = [&](std::uint32_t i, const Tri& t) {
-        Color vc = hasColors ? mesh->colors[i] : Color::white();
-        return clampColor({vc.r * mc.r * t.shade + t.specular, vc.g * mc.g * t.shade + t.specular,
-                           vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
-    };
     constexpr float kFeather = 1.0f;
     for (const Key& key : order) {
         const Tri& t = tris[key.at];
-        const std::uint32_t corner[3] = {t.i0, t.i1, t.i2};
-        Vec2 screen[3];
-        Color colour[3];
-        for (int c = 0; c < 3; ++c) {
-            screen[c] = ctx.toScreen(world[corner[c]]);
-            colour[c] = shaded(corner[c], t);
-            cmd.vertices.push_back({screen[c].x, screen[c].y, 0, 0, colour[c]});
-        }
+        const Vec2 at[3] = {screen[t.corner[0]], screen[t.corner[1]], screen[t.corner[2]]};
+        const Color* colour = t.colour;
+        for (int c = 0; c < 3; ++c) cmd.vertices.push_back({at[c].x, at[c].y, 0, 0, colour[c]});
         if (!feather) continue;
         for (int e = 0; e < 3; ++e) {
             if (!outline(t, e)) continue;
-            const Vec2 a = screen[e], b = screen[(e + 1) % 3], c = screen[(e + 2) % 3];
+            const Vec2 a = at[e], b = at[(e + 1) % 3], c = at[(e + 2) % 3];
             Vec2 d = b - a;
             float len = glm::length(d);
             if (len < 1e-4f) continue;

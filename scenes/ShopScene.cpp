@@ -148,7 +148,7 @@ void buildShop(InGameParts& parts) {
         GameObject* model = kit::object("model" + toText(int(i)), listPageObj,
                                         {kModelX, -kEntrySpacing * float(i), 0});
         auto& mesh = model->addComponent<MeshRenderer>();
-        mesh.mesh = assets::spinnerMesh(slot);
+        mesh.mesh = assets::spinnerPreviewMesh(slot);
         model->transform().setLocalScale({kModelScale, kModelScale, kModelScale});
         model->transform().setLocalEulerAngles({-24, 0, 0});
         model->addComponent<loopRotate>().speed = 45;

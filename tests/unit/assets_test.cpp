@@ -122,9 +122,11 @@ MeshCheck check(const Mesh& m) {
 }
 
 TEST(SpinnerMeshes, EverySlotIsAClosedOutwardFacingSolid) {
+    // The game's spinner, and the shop's coarser preview of it.
+    for (auto* make : {&assets::generateSpinnerMesh, &assets::generateSpinnerPreviewMesh})
     for (int k = 0; k < assets::kSpinnerCount; ++k) {
         Log::clear();
-        const auto mesh = assets::generateSpinnerMesh(k);
+        const auto mesh = make(k);
         const auto& d = assets::spinnerDesign(k);
         ASSERT_TRUE(mesh) << k;
         EXPECT_FALSE(loggedWarning("does not fit")) << k;
@@ -143,6 +145,20 @@ TEST(SpinnerMeshes, EverySlotIsAClosedOutwardFacingSolid) {
         EXPECT_NEAR(c.reach, d.radius, 1.5f) << k;
         EXPECT_GT(c.top, d.thickness / 2 + 5) << k;
     }
+}
+
+TEST(SpinnerMeshes, APreviewIsTheSameSpinnerInFewerTriangles) {
+    for (int k = 0; k < assets::kSpinnerCount; ++k) {
+        const auto full = assets::spinnerMesh(k), preview = assets::spinnerPreviewMesh(k);
+        EXPECT_LE(preview->indices.size() * 10, full->indices.size() * 7) << k;
+        // The same body: its reach, the height of its hub, its face and its volume.
+        const MeshCheck a = check(*full), b = check(*preview);
+        EXPECT_NEAR(b.reach, a.reach, 0.5f) << k;
+        EXPECT_NEAR(b.top, a.top, 1e-3f) << k;
+        EXPECT_NEAR(b.frontArea, a.frontArea, a.frontArea * 0.05) << k;  // rounder holes cut more
+        EXPECT_NEAR(b.volume, a.volume, a.volume * 0.02) << k;
+    }
+    EXPECT_EQ(assets::spinnerPreviewMesh(3), assets::spinnerPreviewMesh(3));
 }
 
 TEST(SpinnerMeshes, CoinDiscAndBoxAreClosedSolids) {
