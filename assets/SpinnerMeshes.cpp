@@ -30,11 +30,12 @@ float cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
 struct Builder {
     Mesh mesh;
-    std::uint32_t vert(Vec3 p, Color c) {
+    std::uint32_t vert(Vec3 p, VertexColor c) {
         mesh.positions.push_back(p);
         mesh.colors.push_back(c);
         return std::uint32_t(mesh.positions.size() - 1);
     }
+    std::uint32_t vert(Vec3 p, const Color& c) { return vert(p, toVertexColor(c)); }
     void tri(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         mesh.indices.insert(mesh.indices.end(), {a, b, c});
     }

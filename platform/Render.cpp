@@ -237,7 +237,7 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         t.first = std::uint32_t(k);
         for (int e = 0; e < 3; ++e) {
             const std::uint32_t i = idx[k + std::size_t(e)];
-            const Color vc = hasColors ? mesh->colors[i] : Color::white();
+            const Color vc = hasColors ? toColor(mesh->colors[i]) : Color::white();
             t.corner[e] = i;
             t.colour[e] = {unit(vc.r * mc.r * shade + specular), unit(vc.g * mc.g * shade + specular),
                            unit(vc.b * mc.b * shade + specular), unit(vc.a * mc.a)};

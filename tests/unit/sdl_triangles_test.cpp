@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 
 #include "platform/backend/sdl/SdlTesting.h"
 
@@ -12,6 +14,19 @@ namespace {
 using sdltest::TestCorner;
 
 constexpr int kSide = 96;
+
+// Where two pictures of kSide x kSide first differ, and how ("" when they do not).
+std::string firstDifference(const std::vector<std::uint32_t>& bySdl,
+                            const std::vector<std::uint32_t>& ours) {
+    std::size_t differ = 0, first = 0;
+    for (std::size_t i = 0; i < bySdl.size(); ++i)
+        if (bySdl[i] != ours[i] && differ++ == 0) first = i;
+    if (differ == 0) return "";
+    std::ostringstream out;
+    out << differ << " pixels differ, the first at (" << first % kSide << ", " << first / kSide
+        << "): SDL " << std::hex << bySdl[first] << ", ours " << ours[first];
+    return out.str();
+}
 
 struct Mesh {
     std::vector<TestCorner> corners;
@@ -109,11 +124,7 @@ TEST(SoftwareTriangles, FilledPixelForPixelAsSdlFillsThem) {
             << c.name;
         ASSERT_TRUE(oneByOne) << c.name;
         ASSERT_NE(bySdl, background) << c.name << ": nothing drawn";
-        std::size_t differ = 0, first = 0;
-        for (std::size_t i = 0; i < bySdl.size(); ++i)
-            if (bySdl[i] != ours[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << c.name << ": first at (" << first % kSide << ", " << first / kSide
-                              << "): SDL " << std::hex << bySdl[first] << ", ours " << ours[first];
+        EXPECT_EQ(firstDifference(bySdl, ours), "") << c.name;
     }
 }
 
@@ -136,6 +147,49 @@ TEST(SoftwareTriangles, ARectangleOfOneColourIsLeftToSdl) {
                                                {true, true}, whole, bySdl, ours, oneByOne));
     EXPECT_TRUE(oneByOne);
     EXPECT_EQ(bySdl, ours);
+}
+
+// An added glow (the spinner's rings of light) is added by the renderer itself, four pixels at a
+// time: every pixel must come out as SDL's software renderer adds it, whatever the tint.
+TEST(SoftwareGlow, AddedPixelForPixelAsSdlAddsIt) {
+    std::mt19937 rng(5);
+    std::vector<std::uint32_t> background(std::size_t(kSide) * kSide);
+    for (std::uint32_t& p : background) p = std::uint32_t(rng());  // any colour, any alpha
+    // A glow with every alpha and colour, bright pixels that overflow where added twice.
+    const int tw = 61, th = 45;
+    std::vector<std::uint32_t> texels(std::size_t(tw) * th);
+    for (std::uint32_t& t : texels) t = std::uint32_t(rng());
+    texels[0] = 0xFFFFFFFFu, texels[1] = 0x00FFFFFFu, texels[2] = 0xFF000000u;
+    const int whole[4] = {0, 0, kSide, kSide}, part[4] = {17, 29, 41, 23};
+    struct Case {
+        const char* name;
+        std::uint8_t mod[4];
+        int x, y;
+        const int* clip;
+    };
+    const Case cases[] = {
+        {"untinted", {255, 255, 255, 255}, 9, 13, whole},
+        {"tinted and faded", {140, 107, 255, 77}, 9, 13, whole},
+        {"faded to nothing", {255, 255, 255, 0}, 9, 13, whole},
+        {"clipped to a rectangle drawn again", {230, 180, 90, 200}, 9, 13, part},
+        {"over the frame's edges", {255, 200, 255, 150}, -20, 70, whole},
+        {"a row of three pixels", {255, 255, 255, 255}, kSide - 3, 0, whole},
+    };
+    // The frame has alpha (which an added glow leaves as it is), or none (the window's own format).
+    for (const bool frameAlpha : {true, false})
+        for (const Case& c : cases) {
+            std::vector<std::uint32_t> bySdl, ours;
+            ASSERT_TRUE(sdltest::addBothWays(kSide, kSide, frameAlpha, background, texels, tw, th,
+                                             c.x, c.y, c.mod, c.clip, bySdl, ours))
+                << c.name;
+            std::vector<std::uint32_t> before = background;
+            if (!frameAlpha)
+                for (std::uint32_t& p : before) p |= 0xFF000000u;
+            if (c.mod[3] > 0) {
+                ASSERT_NE(bySdl, before) << c.name << ": nothing added";
+            }
+            EXPECT_EQ(firstDifference(bySdl, ours), "") << c.name << (frameAlpha ? "" : ", no alpha");
+        }
 }
 
 }  // namespace

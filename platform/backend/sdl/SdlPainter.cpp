@@ -134,7 +134,8 @@ bool Painter::describeCopy(const DrawCommand& command, const TextureCache::Image
         copy.src.h = int(std::lround(std::min(1.0f, q.v1) * image->height)) - copy.src.y;
     } else if (copy.dst.w != image->width || copy.dst.h != image->height) {
         copy.scaled = TextureCache::ScaledKey{image->id.value(), copy.dst.w, copy.dst.h,
-                                              scaledTint(mode, copy.color)};
+                                              scaledTint(mode, copy.color),
+                                              fillsTriangles_ && mode == SDL_BLENDMODE_ADD && !copy.flip};
     }
     return true;
 }
@@ -157,7 +158,7 @@ bool Painter::drawnFromCopy(const DrawCommand& command) {
     const TextureCache::ImageTexture* entry = textures_.image(command.texture);
     Copy copy;
     return entry && describeCopy(command, entry, blendMode(command, entry), copy) &&
-           copy.scaled && textures_.scaled(*copy.scaled, entry->texture);
+           copy.scaled && textures_.madeScaled(*copy.scaled, entry->texture);
 }
 
 Box Painter::bounds(const DrawCommand& command) {
@@ -406,6 +407,11 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
     SDL_Rect src = copy.src;
     bool tinted = false;  // drawn from a copy that carries the tint
     if (copy.scaled)
+        if (const auto* texels = textures_.scaledTexels(*copy.scaled, texture)) {
+            const auto image = entry->image.lock();
+            return image && addGlow(copy, *texels, textures_.glowTiles(*image, dst.w, dst.h));
+        }
+    if (copy.scaled)
         if (SDL_Texture* scaled = textures_.scaled(*copy.scaled, texture)) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
@@ -472,6 +478,43 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
     }
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
+    return true;
+}
+
+bool Painter::addGlow(const Copy& copy, const std::vector<std::uint32_t>& texels,
+                      const std::vector<std::uint8_t>& tiles) {
+    const SDL_Rect& dst = copy.dst;
+    const SDL_Color c = copy.color;
+    const int tile = TextureCache::kGlowTile;
+    const int across = (dst.w + tile - 1) / tile, down = (dst.h + tile - 1) / tile;
+    const SDL_Rect frame{0, 0, targetW_, targetH_};
+    SDL_Rect open;  // what may be drawn on: the clip within the frame
+    if (!SDL_IntersectRect(clip_ ? &*clip_ : &frame, &frame, &open)) return true;
+    // Each run of tiles that show (a tile whose texels, faded by the alpha, round to nothing adds
+    // nothing: SDL leaves those pixels as they are too): the pixels under it read back (which
+    // draws what is queued before), added to, put back.
+    for (int ty = 0; ty < down; ++ty)
+        for (int tx = 0; tx < across;) {
+            auto shows = [&](int x) { return int(tiles[std::size_t(ty * across + x)]) * c.a >= 255; };
+            if (!shows(tx)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < across && shows(end)) ++end;
+            const SDL_Rect run{dst.x + tx * tile, dst.y + ty * tile,
+                               std::min(end * tile, dst.w) - tx * tile, std::min(tile, dst.h - ty * tile)};
+            tx = end;
+            SDL_Rect part;
+            if (!SDL_IntersectRect(&run, &open, &part)) continue;
+            fillPixels_.resize(std::size_t(part.w) * std::size_t(part.h));
+            if (SDL_RenderReadPixels(renderer_, &part, SDL_PIXELFORMAT_ARGB8888, fillPixels_.data(),
+                                     part.w * 4) != 0)
+                return false;
+            swtri::add(fillPixels_.data(), part.w, part, part, texels.data(), dst.w, {dst.x, dst.y},
+                       c);
+            if (SDL_UpdateTexture(target_, &part, fillPixels_.data(), part.w * 4) != 0) return false;
+        }
     return true;
 }
 

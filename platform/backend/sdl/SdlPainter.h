@@ -15,8 +15,8 @@
 
 class Painter {
   public:
-    // `software`: SDL's software renderer; `fillsTriangles`: its target is ARGB8888 and its
-    // rules for triangles are the ones our own fill follows.
+    // `software`: SDL's software renderer; `fillsTriangles`: its target and pictures are ARGB8888
+    // and its rules for triangles and for added glows are the ones our own fill and add follow.
     Painter(SDL_Renderer* renderer, TextureCache& textures, SdlText& text, bool software,
             bool fillsTriangles);
 
@@ -61,6 +61,10 @@ class Painter {
     bool fillTriangles(const DrawCommand& command, bool runs, const Opaque& triangleOpaque);
     bool drawQuad(const DrawCommand& command, const TextureCache::ImageTexture* entry,
                   SDL_BlendMode mode);
+    // An added glow from its scaled copy's texels, its tiles that show (false: it could not be
+    // drawn).
+    bool addGlow(const Copy& copy, const std::vector<std::uint32_t>& texels,
+                 const std::vector<std::uint8_t>& tiles);
     void drawText(const TextDraw& text);
     bool labelCopiedOneToOne(const TextDraw& text);
 

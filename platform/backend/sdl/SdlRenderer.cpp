@@ -81,23 +81,6 @@ Traits traitsOf(SDL_Renderer* renderer) {
     return t;
 }
 
-// On the software renderer a window of the pictures' colours without their alpha (a plain
-// image of the X server, say) takes a frame of its own format, copied to it without a conversion
-// per pixel. Blending onto such a frame gives the same colours: they never depend on the alpha
-// underneath.
-Uint32 frameFormatOf(SDL_Renderer* renderer, const Traits& traits) {
-    if (!traits.software) return traits.format;
-    SDL_Window* window = SDL_RenderGetWindow(renderer);
-    const Uint32 shown = window ? SDL_GetWindowPixelFormat(window) : Uint32(SDL_PIXELFORMAT_UNKNOWN);
-    int bpp = 0;
-    Uint32 r = 0, g = 0, b = 0, a = 0, pr = 0, pg = 0, pb = 0, pa = 0;
-    if (shown == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_ALPHA(shown) ||
-        SDL_BYTESPERPIXEL(shown) != 4 || !SDL_PixelFormatEnumToMasks(shown, &bpp, &r, &g, &b, &a) ||
-        !SDL_PixelFormatEnumToMasks(traits.format, &bpp, &pr, &pg, &pb, &pa))
-        return traits.format;
-    return r == pr && g == pg && b == pb ? shown : traits.format;
-}
-
 std::uint32_t packed(SDL_Color c) {
     return std::uint32_t(c.r) << 24 | std::uint32_t(c.g) << 16 | std::uint32_t(c.b) << 8 | c.a;
 }
@@ -114,7 +97,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool asked, 
       supersampleAsked_(asked),
       software_(traitsOf(renderer).software),
       nativeFormat_(traitsOf(renderer).format),
-      frameFormat_(frameFormatOf(renderer, traitsOf(renderer))),
       textures_(renderer, nativeFormat_),
       text_(renderer, text),
       painter_(renderer, textures_, text_, software_,
@@ -157,7 +139,7 @@ bool SdlRenderer::ensureTarget() {
 
     if (target_) SDL_DestroyTexture(target_);
     hasFrame_ = false;
-    target_ = SDL_CreateTexture(renderer_, frameFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
+    target_ = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!target_) {
         targetW_ = targetH_ = 0;
         Log::error(std::string("cannot draw: no frame texture of ") + std::to_string(w) + "x" +
@@ -251,7 +233,7 @@ void SdlRenderer::drawAgainIn(const Box& r, const DrawList& list, const FramePla
 void SdlRenderer::storeCache() {
     if (!cache_ || cacheW_ != targetW_ || cacheH_ != targetH_) {
         if (cache_) SDL_DestroyTexture(cache_);
-        cache_ = SDL_CreateTexture(renderer_, frameFormat_, SDL_TEXTUREACCESS_TARGET, targetW_,
+        cache_ = SDL_CreateTexture(renderer_, nativeFormat_, SDL_TEXTUREACCESS_TARGET, targetW_,
                                    targetH_);
         cacheW_ = targetW_;
         cacheH_ = targetH_;

@@ -75,9 +75,6 @@ class SdlRenderer final : public RenderBackend {
     bool supersampleAsked_;
     bool software_ = false;
     Uint32 nativeFormat_ = SDL_PIXELFORMAT_RGBA32;
-    // The frame's own format: the window's where that differs from the pictures' only by their
-    // alpha (the frame is opaque), so that its copy to the window is a plain copy of memory.
-    Uint32 frameFormat_ = SDL_PIXELFORMAT_RGBA32;
     TextureCache textures_;
     SdlText text_;
     Painter painter_;

@@ -57,4 +57,12 @@ bool fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_t>& backg
                            const std::vector<TestCorner>& corners, const std::vector<bool>& blend,
                            const int clip[4], std::vector<std::uint32_t>& bySdl,
                            std::vector<std::uint32_t>& ours, bool& oneByOne);
+// A picture (ARGB8888 texels, tw x th) added one to one at (x, y) with a tint `mod` (r, g, b, a)
+// onto a w x h frame holding `background` (ARGB8888, or without alpha), inside clip {x, y, w, h}:
+// by SDL's software renderer into `bySdl`, and by the renderer's own add into `ours` (both read
+// back as ARGB8888). False if SDL could not draw.
+bool addBothWays(int w, int h, bool frameAlpha, const std::vector<std::uint32_t>& background,
+                 const std::vector<std::uint32_t>& texels, int tw, int th, int x, int y,
+                 const std::uint8_t mod[4], const int clip[4], std::vector<std::uint32_t>& bySdl,
+                 std::vector<std::uint32_t>& ours);
 }  // namespace sdltest

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/backend/sdl/SdlTesting.h"
 
@@ -175,7 +178,128 @@ void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rec
     }
 }
 
+namespace {
+// x / 255 rounded down, exact for 0 <= x <= 255 * 255.
+inline unsigned by255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline std::uint32_t added(std::uint32_t texel, std::uint32_t under, SDL_Color mod) {
+    const unsigned a = by255((texel >> 24) * mod.a);
+    auto channel = [&](int shift, unsigned m) {
+        const unsigned s = by255(by255(((texel >> shift) & 0xFF) * m) * a);
+        return std::min(255u, s + ((under >> shift) & 0xFF)) << shift;
+    };
+    return (under & 0xFF000000u) | channel(16, mod.r) | channel(8, mod.g) | channel(0, mod.b);
+}
+
+#if defined(__SSE2__)
+inline __m128i by255(__m128i x) {
+    const __m128i one = _mm_set1_epi16(1);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+}
+// Two pixels in 16-bit lanes (b g r a b g r a): the tinted, premultiplied source.
+inline __m128i tinted(__m128i texels, __m128i mod) {
+    const __m128i s = by255(_mm_mullo_epi16(texels, mod));
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+    return by255(_mm_mullo_epi16(s, alpha));
+}
+#endif
+}  // namespace
+
+void add(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& rect,
+         const std::uint32_t* texels, int texelStride, SDL_Point origin, SDL_Color mod) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i m = _mm_set_epi16(short(mod.a), short(mod.r), short(mod.g), short(mod.b),
+                                    short(mod.a), short(mod.r), short(mod.g), short(mod.b));
+#endif
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        std::uint32_t* line = pixels + std::ptrdiff_t(y - area.y) * stride + (rect.x - area.x);
+        const std::uint32_t* from =
+            texels + std::ptrdiff_t(y - origin.y) * texelStride + (rect.x - origin.x);
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= rect.w; k += 4) {
+            const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + k));
+            const __m128i lo = _mm_adds_epu16(tinted(_mm_unpacklo_epi8(t, zero), m),
+                                              _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = _mm_adds_epu16(tinted(_mm_unpackhi_epi8(t, zero), m),
+                                              _mm_unpackhi_epi8(d, zero));
+            __m128i sum = _mm_packus_epi16(lo, hi);  // each channel held at 255
+            const __m128i keepAlpha = _mm_set1_epi32(int(0xFF000000u));
+            sum = _mm_or_si128(_mm_and_si128(d, keepAlpha), _mm_andnot_si128(keepAlpha, sum));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + k), sum);
+        }
+#endif
+        for (; k < rect.w; ++k) line[k] = added(from[k], line[k], mod);
+    }
+}
+
 }  // namespace swtri
+
+namespace {
+// SDL's software renderer drawing into a w x h target texture of `format` that holds
+// `background`, clipped to `clip`; what it drew read back as ARGB8888.
+struct SoftFrame {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;
+    bool ok = false;
+    SoftFrame(int w, int h, Uint32 format, const std::vector<std::uint32_t>& background,
+              const SDL_Rect& clip) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        target = renderer ? SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, w, h)
+                          : nullptr;
+        ok = target && SDL_UpdateTexture(target, nullptr, background.data(), w * 4) == 0 &&
+             SDL_SetRenderTarget(renderer, target) == 0 &&
+             SDL_RenderSetClipRect(renderer, &clip) == 0;
+    }
+    bool read(int w, int h, std::vector<std::uint32_t>& out) {
+        out.assign(std::size_t(w) * std::size_t(h), 0);
+        return ok && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(),
+                                          w * 4) == 0;
+    }
+    ~SoftFrame() {
+        if (target) SDL_DestroyTexture(target);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    SoftFrame(const SoftFrame&) = delete;
+    SoftFrame& operator=(const SoftFrame&) = delete;
+};
+}  // namespace
+
+bool sdltest::addBothWays(int w, int h, bool frameAlpha,
+                          const std::vector<std::uint32_t>& background,
+                          const std::vector<std::uint32_t>& texels, int tw, int th, int x, int y,
+                          const std::uint8_t mod[4], const int clip[4],
+                          std::vector<std::uint32_t>& bySdl, std::vector<std::uint32_t>& ours) {
+    const SDL_Rect box{clip[0], clip[1], clip[2], clip[3]}, whole{0, 0, w, h};
+    const SDL_Rect dst{x, y, tw, th};
+    SDL_Rect rect;
+    ours = background;
+    if (SDL_IntersectRect(&dst, &box, &rect) && SDL_IntersectRect(&rect, &whole, &rect))
+        swtri::add(ours.data(), w, whole, rect, texels.data(), tw, {x, y},
+                   {mod[0], mod[1], mod[2], mod[3]});
+    if (!frameAlpha)
+        for (std::uint32_t& p : ours) p |= 0xFF000000u;  // a frame without alpha reads back opaque
+
+    // SDL, as the renderer uses it: a picture copied onto the frame one to one.
+    SoftFrame sdl(w, h, frameAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888, background,
+                  box);
+    SDL_Texture* picture = sdl.renderer ? SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                            SDL_TEXTUREACCESS_STATIC, tw, th)
+                                        : nullptr;
+    sdl.ok = sdl.ok && picture && SDL_UpdateTexture(picture, nullptr, texels.data(), tw * 4) == 0 &&
+             SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_ADD) == 0 &&
+             SDL_SetTextureColorMod(picture, mod[0], mod[1], mod[2]) == 0 &&
+             SDL_SetTextureAlphaMod(picture, mod[3]) == 0 &&
+             SDL_RenderCopy(sdl.renderer, picture, nullptr, &dst) == 0;
+    const bool ok = sdl.read(w, h, bySdl);
+    if (picture) SDL_DestroyTexture(picture);
+    return ok;
+}
 
 bool sdltest::fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_t>& background,
                                     const std::vector<TestCorner>& corners,
@@ -193,26 +317,15 @@ bool sdltest::fillTrianglesBothWays(int w, int h, const std::vector<std::uint32_
             swtri::fill(ours.data(), w, whole, box, &v[t * 3], blend[t]);
 
     // SDL, as the renderer uses it: a target texture, runs of triangles of one blend mode.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    SDL_Texture* target = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                       SDL_TEXTUREACCESS_TARGET, w, h)
-                                   : nullptr;
-    bool ok = target && SDL_UpdateTexture(target, nullptr, background.data(), w * 4) == 0 &&
-              SDL_SetRenderTarget(renderer, target) == 0 &&
-              SDL_RenderSetClipRect(renderer, &box) == 0;
-    for (std::size_t t = 0; ok && t < blend.size();) {
+    SoftFrame sdl(w, h, SDL_PIXELFORMAT_ARGB8888, background, box);
+    for (std::size_t t = 0; sdl.ok && t < blend.size();) {
         std::size_t end = t + 1;
         while (end < blend.size() && blend[end] == blend[t]) ++end;
-        SDL_SetRenderDrawBlendMode(renderer, blend[t] ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        ok = SDL_RenderGeometry(renderer, nullptr, &v[t * 3], int((end - t) * 3), nullptr, 0) == 0;
+        SDL_SetRenderDrawBlendMode(sdl.renderer,
+                                   blend[t] ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        sdl.ok = SDL_RenderGeometry(sdl.renderer, nullptr, &v[t * 3], int((end - t) * 3), nullptr,
+                                    0) == 0;
         t = end;
     }
-    bySdl.assign(std::size_t(w) * std::size_t(h), 0);
-    ok = ok && SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, bySdl.data(),
-                                    w * 4) == 0;
-    if (target) SDL_DestroyTexture(target);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (surface) SDL_FreeSurface(surface);
-    return ok;
+    return sdl.read(w, h, bySdl);
 }

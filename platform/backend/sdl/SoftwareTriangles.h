@@ -25,4 +25,13 @@ bool drawnOneByOne(const SDL_Vertex* vertices, std::size_t count, const SDL_Rect
 void fill(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& clip,
           const SDL_Vertex corners[3], bool blend);
 
+// Adds a picture's texels (ARGB8888, `texelStride` a row; texel (0, 0) lies on target pixel
+// `origin`) into `pixels` (the target's rectangle `area`, as for fill) inside `rect` (within
+// `area` and the picture), tinted by `mod`, by the rules of SDL 2.26's generic blitter for an
+// added copy: each channel c * mod / 255, then times the tinted alpha / 255, added and held at
+// 255 (the alpha underneath stays). SDL runs that per pixel through every blend mode's case; this
+// adds four pixels at a time.
+void add(std::uint32_t* pixels, int stride, const SDL_Rect& area, const SDL_Rect& rect,
+         const std::uint32_t* texels, int texelStride, SDL_Point origin, SDL_Color mod);
+
 }  // namespace swtri

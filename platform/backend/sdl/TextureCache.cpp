@@ -60,12 +60,13 @@ void TextureCache::wantScaled(const ScaledKey& key, SDL_Texture* source) {
     else if (entry.lastFrame != frame_)
         entry.streak = 1;
     entry.lastFrame = frame_;
-    if (entry.texture && entry.source == source) return;
+    if ((entry.texture || !entry.texels.empty()) && entry.source == source) return;
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.texture = nullptr;
+    entry.texels.clear();
     entry.source = source;
     if (entry.streak < 3) return;
-    const auto [id, w, h, packed] = key;
+    const auto [id, w, h, packed, texelsOnly] = key;
     entry.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!entry.texture) return;  // drawn scaled on the fly instead
     SDL_Texture* before = SDL_GetRenderTarget(renderer_);
@@ -76,12 +77,28 @@ void TextureCache::wantScaled(const ScaledKey& key, SDL_Texture* source) {
     SDL_RenderCopy(renderer_, source, nullptr, nullptr);
     SDL_SetTextureColorMod(source, 255, 255, 255);
     SDL_SetTextureAlphaMod(source, 255);
+    if (texelsOnly) {
+        // Read back, and the texture let go: the renderer adds these texels itself.
+        std::vector<std::uint32_t> texels(std::size_t(w) * std::size_t(h));
+        if (SDL_RenderReadPixels(renderer_, nullptr, format_, texels.data(), w * 4) == 0)
+            entry.texels = std::move(texels);
+        SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+    }
     SDL_SetRenderTarget(renderer_, before);
 }
 
 SDL_Texture* TextureCache::scaled(const ScaledKey& key, SDL_Texture* source) const {
     auto it = scaled_.find(key);
     return it != scaled_.end() && it->second.source == source ? it->second.texture : nullptr;
+}
+
+const std::vector<std::uint32_t>* TextureCache::scaledTexels(const ScaledKey& key,
+                                                           SDL_Texture* source) const {
+    auto it = scaled_.find(key);
+    return it != scaled_.end() && it->second.source == source && !it->second.texels.empty()
+               ? &it->second.texels
+               : nullptr;
 }
 
 const std::vector<std::uint8_t>& TextureCache::glowTiles(const Image& image, int w, int h) {

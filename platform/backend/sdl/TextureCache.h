@@ -23,8 +23,9 @@ class TextureCache {
         std::uint64_t lastFrame = 0;
         bool onlyCopy = false;  // the picture's pixels were let go once uploaded
     };
-    // A picture's copy scaled to w x h, with a tint (kUntinted: none): image id, w, h, tint.
-    using ScaledKey = std::tuple<std::uint64_t, int, int, std::uint32_t>;
+    // A picture's copy scaled to w x h, with a tint (kUntinted: none): image id, w, h, tint, and
+    // whether only its texels are kept (a glow the renderer adds itself), not a texture.
+    using ScaledKey = std::tuple<std::uint64_t, int, int, std::uint32_t, bool>;
     static constexpr std::uint32_t kUntinted = 0xFFFFFFFFu;
     // Glows are looked at in tiles of this many pixels a side.
     static constexpr int kGlowTile = 24;
@@ -47,8 +48,13 @@ class TextureCache {
     // A copy of `source` scaled to the key's size is wanted this frame. Only a size wanted in
     // three frames running gets one: a quad being tweened changes size every frame.
     void wantScaled(const ScaledKey& key, SDL_Texture* source);
-    // The copy, when there is one made from `source`.
+    // The copy, when there is one made from `source` (a texture, or for a key of texels only its
+    // texels in the textures' format).
     SDL_Texture* scaled(const ScaledKey& key, SDL_Texture* source) const;
+    const std::vector<std::uint32_t>* scaledTexels(const ScaledKey& key, SDL_Texture* source) const;
+    bool madeScaled(const ScaledKey& key, SDL_Texture* source) const {
+        return scaled(key, source) || scaledTexels(key, source);
+    }
 
     // Per tile of a picture scaled to w x h, the highest alpha it can have.
     const std::vector<std::uint8_t>& glowTiles(const Image& image, int w, int h);
@@ -62,6 +68,7 @@ class TextureCache {
         SDL_Texture* source = nullptr;
         std::uint64_t lastFrame = 0;
         int streak = 0;  // frames running it was wanted
+        std::vector<std::uint32_t> texels;  // a key of texels only: read back once made
     };
     void dropScaled(SDL_Texture* source);
 
