@@ -92,13 +92,18 @@ async function finish(code) {
 }
 setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 300000 * builds.length);
 
-// The main thread's busy time (CDP TaskDuration) per displayed frame over `ms`, while `during`
-// runs (it is to keep going until its stop() is true).
+// The main thread's busy time (CDP TaskDuration, wall time) per displayed frame over `ms`, while
+// `during` runs (it is to keep going until its stop() is true); with the processor time the main
+// thread had in it (ThreadTime: a main thread that waits on the GPU process has less of it than
+// busy time) and the game's own frame as the page times it (its code and the WebGL calls it makes).
 async function measure(page, cdp, ms, during) {
   const sample = async () => {
     const { metrics } = await cdp.send("Performance.getMetrics");
     const task = metrics.find((m) => m.name === "TaskDuration").value;
-    return { task, frames: await page.evaluate(() => window.benchFrames) };
+    const cpu = metrics.find((m) => m.name === "ThreadTime").value;
+    const [frames, game] = await page.evaluate(() =>
+      [window.benchFrames, window.twirlFrames ? [window.twirlFrames.count, window.twirlFrames.totalMs] : null]);
+    return { task, cpu, frames, game };
   };
   let stop = false;
   const a = await sample();
@@ -108,7 +113,9 @@ async function measure(page, cdp, ms, during) {
   const b = await sample();
   await busy;
   const frames = b.frames - a.frames;
-  return { ms: frames > 0 ? ((b.task - a.task) * 1000) / frames : NaN, fps: (frames * 1000) / ms };
+  const game = a.game && b.game && b.game[0] > a.game[0] ? (b.game[1] - a.game[1]) / (b.game[0] - a.game[0]) : NaN;
+  return { ms: frames > 0 ? ((b.task - a.task) * 1000) / frames : NaN,
+           cpu: frames > 0 ? ((b.cpu - a.cpu) * 1000) / frames : NaN, fps: (frames * 1000) / ms, game };
 }
 
 // The phases of a visit of the game, in their order; the one-quad page's two, by the finger.
@@ -218,16 +225,17 @@ try {
     const runs = figures.get(build + "|" + what);
     const ms = runs.map((m) => m.ms), fps = runs.map((m) => m.fps);
     const ratio = build < 0 || slowed.has(what) ? "" : (mean(ms) / ref(underFinger.has(what))).toFixed(1) + "x";
-    return [range(ms, 2), range(fps, 0), ratio];
+    const game = runs.map((m) => m.game).filter((g) => !Number.isNaN(g));
+    return [range(ms, 2), range(runs.map((m) => m.cpu), 2), game.length ? range(game, 2) : "", range(fps, 0), ratio];
   };
   const name = (b) => (builds.length > 1 ? ` (${path.relative(process.cwd(), builds[b]) || "."})` : "");
   console.log(`\nMain-thread time per frame (CDP TaskDuration / animation frames, ${windowMs / 1000} s each` +
               (builds.length > 1 ? `; two rounds of each build, the ratio of their mean` : "") +
               `; the ratio against the mean of the one-quad page's figures alike)\n`);
-  console.log("| what |" + builds.map((_, b) => ` ms a frame${name(b)} | frames a second | against the one-quad page |`).join(""));
-  console.log("|---|" + builds.map(() => "---|---|---|").join(""));
+  console.log("| what |" + builds.map((_, b) => ` ms a frame${name(b)} | of it on the processor | the game's code | frames a second | against the one-quad page |`).join(""));
+  console.log("|---|" + builds.map(() => "---|---|---|---|---|").join(""));
   for (const what of ["one-quad WebGL page", "one-quad WebGL page, a finger dragging"])
-    console.log(`| ${what} | ${cells(-1, what).join(" | ")} |` + " | | |".repeat(builds.length - 1));
+    console.log(`| ${what} | ${cells(-1, what).join(" | ")} |` + " | | | | |".repeat(builds.length - 1));
   for (const what of phases)
     console.log(`| ${what} |` + builds.map((_, b) => ` ${cells(b, what).join(" | ")} |`).join(""));
 
