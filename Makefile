@@ -61,8 +61,9 @@ bench: deps
 
 # The browser build's figures (docs/performance.md): the main thread's time per frame in headless
 # Chromium against a one-quad WebGL page, and the size of each of the page's files.
+# BENCH_WEB_AGAINST=DIR measures another build of the page (an older one's build/web) in the same run.
 bench-web: build-web
-	node web/bench/page-bench.mjs build/web
+	node web/bench/page-bench.mjs build/web $(if $(BENCH_WEB_AGAINST),--against $(BENCH_WEB_AGAINST))
 
 # The monkey for hours: SOAK_FRAMES frames (default about four hours of play at 60 frames a second).
 SOAK_FRAMES ?= 864000

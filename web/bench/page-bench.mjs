@@ -2,17 +2,26 @@
 // the menu, while the spinner turns (also with the processor four times slower) and while a finger
 // scrolls the shop, each against a one-quad WebGL page (clear, one full-screen textured quad a
 // frame) measured in the same run; then the size of every file of the page, raw and
-// gzip-compressed, and how often a first visit downloaded each of them.
-// Usage: node web/bench/page-bench.mjs BUILD_WEB_DIR [SECONDS_PER_WINDOW]
+// gzip-compressed, and how often a first visit downloaded each of them. Other builds of the page
+// (`--against DIR`, an older build say) are measured in the same run, each on its own origin, the
+// builds' turns alternating between two rounds so that the machine's load falls on all alike.
+// Usage: node web/bench/page-bench.mjs BUILD_WEB_DIR [SECONDS_PER_WINDOW] [--against DIR]...
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { fail, serve, launch, finger, at, waitScene, waitButton, tapButton } from "../tests/browser.mjs";
 
-const root = path.resolve(process.argv[2] || "build/web");
-const windowMs = 1000 * Number(process.argv[3] || 4);
-if (!fs.existsSync(path.join(root, "index.html"))) fail("no page in " + root);
+const args = process.argv.slice(2);
+const builds = [];
+for (let i = 0; i < args.length; ++i)
+  if (args[i] === "--against") builds.push(path.resolve(args[++i] || ""));
+const plain = args.filter((a, i) => a !== "--against" && args[i - 1] !== "--against");
+const root = path.resolve(plain[0] || "build/web");
+const windowMs = 1000 * Number(plain[1] || 4);
+builds.unshift(root);
+for (const dir of builds)
+  if (!fs.existsSync(path.join(dir, "index.html"))) fail("no page in " + dir);
 
 // ---- The one-quad page: as little as a WebGL page can draw a frame with ----------------------
 const quadDir = fs.mkdtempSync(path.join(os.tmpdir(), "twirl-quad-"));
@@ -54,10 +63,17 @@ gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
 })();
 </script>
 `);
-
 // Every file the server sends whole, by path: a first visit is to download each once.
 const fetched = new Map();
-const { server, origin } = await serve(root, { "quad/": quadDir }, (rel) => fetched.set(rel, (fetched.get(rel) || 0) + 1));
+const servers = [];
+// Each visit of a build gets a server of its own, so a fresh origin: no saves, no service worker
+// and no cache of an earlier visit. Only the first build's first visit counts what it fetched.
+async function origin(dir, counted) {
+  const { server, origin } = await serve(dir, { "quad/": quadDir },
+                                         counted ? (rel) => fetched.set(rel, (fetched.get(rel) || 0) + 1) : null);
+  servers.push(server);
+  return origin;
+}
 const { context, close } = await launch();
 // The same frame counter on both pages: one animation-frame callback a frame.
 await context.addInitScript(() => {
@@ -71,18 +87,23 @@ async function finish(code) {
   if (finished) return;
   finished = true;
   await close();
-  server.close();
+  for (const s of servers) s.close();
   process.exit(code);
 }
-setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 300000);
+setTimeout(() => { console.error("FAIL: timed out"); finish(1); }, 300000 * builds.length);
 
-// The main thread's busy time (CDP TaskDuration) per displayed frame over `ms`, while `during`
-// runs (it is to keep going until its stop() is true).
+// The main thread's busy time (CDP TaskDuration, wall time) per displayed frame over `ms`, while
+// `during` runs (it is to keep going until its stop() is true); with the processor time the main
+// thread had in it (ThreadTime: a main thread that waits on the GPU process has less of it than
+// busy time) and the game's own frame as the page times it (its code and the WebGL calls it makes).
 async function measure(page, cdp, ms, during) {
   const sample = async () => {
     const { metrics } = await cdp.send("Performance.getMetrics");
     const task = metrics.find((m) => m.name === "TaskDuration").value;
-    return { task, frames: await page.evaluate(() => window.benchFrames) };
+    const cpu = metrics.find((m) => m.name === "ThreadTime").value;
+    const [frames, game] = await page.evaluate(() =>
+      [window.benchFrames, window.twirlFrames ? [window.twirlFrames.count, window.twirlFrames.totalMs] : null]);
+    return { task, cpu, frames, game };
   };
   let stop = false;
   const a = await sample();
@@ -92,10 +113,24 @@ async function measure(page, cdp, ms, during) {
   const b = await sample();
   await busy;
   const frames = b.frames - a.frames;
-  return { ms: frames > 0 ? ((b.task - a.task) * 1000) / frames : NaN, fps: (frames * 1000) / ms };
+  const game = a.game && b.game && b.game[0] > a.game[0] ? (b.game[1] - a.game[1]) / (b.game[0] - a.game[0]) : NaN;
+  return { ms: frames > 0 ? ((b.task - a.task) * 1000) / frames : NaN,
+           cpu: frames > 0 ? ((b.cpu - a.cpu) * 1000) / frames : NaN, fps: (frames * 1000) / ms, game };
 }
 
-const rows = [];
+// The phases of a visit of the game, in their order; the one-quad page's two, by the finger.
+const phases = ["menu", "spinning", "spinning, the processor 4x slower", "the shop, its previews turning",
+                "scrolling the shop by finger"];
+const slowed = new Set(["spinning, the processor 4x slower"]);
+const underFinger = new Set(["scrolling the shop by finger"]);
+// Figures by build (its index; -1 the one-quad page) and phase, one per round.
+const figures = new Map();
+const note = (build, what, m) => {
+  const key = build + "|" + what;
+  if (!figures.has(key)) figures.set(key, []);
+  figures.get(key).push(m);
+};
+
 try {
   const page = context.pages()[0] || (await context.newPage());
   const cdp = await context.newCDPSession(page);
@@ -119,65 +154,93 @@ try {
   };
   // The one-quad page, alone and under the same finger as the shop (its touches cost the page's
   // main thread too).
-  const quad = async (when, withFinger) => {
-    await page.goto(origin + "/quad/index.html");
+  const quadOrigin = await origin(quadDir, false);
+  const quad = async () => {
+    await page.goto(quadOrigin + "/quad/index.html");
     await page.waitForFunction(() => window.benchFrames > 30, null, { timeout: 30000 });
-    rows.push({ what: "one-quad WebGL page" + (withFinger ? ", a finger dragging" : "") + ` (${when})`,
-                ref: true, finger: withFinger, ...(await measure(page, cdp, windowMs, withFinger ? drag : null)) });
+    note(-1, "one-quad WebGL page", await measure(page, cdp, windowMs, null));
+    note(-1, "one-quad WebGL page, a finger dragging", await measure(page, cdp, windowMs, drag));
   };
-  await quad("before", false);
-  await quad("before", true);
 
-  // A first visit of the game, from an empty profile: what it fetches is counted from here.
-  fetched.clear();
-  await page.goto(origin + "/index.html");
-  const { tap, swipe } = await finger(context, page);
-  await waitScene(page, "Menu");
-  await page.waitForTimeout(1500);  // the menu's entrance settles
-  rows.push({ what: "menu", ...(await measure(page, cdp, windowMs)) });
+  // A visit of the game from an empty profile: the menu, a throw, the shop.
+  let firstVisit = null;
+  const visit = async (build) => {
+    const counted = firstVisit === null && build === 0;
+    if (counted) fetched.clear();
+    await page.goto((await origin(builds[build], counted)) + "/index.html");
+    const { tap, swipe } = await finger(context, page);
+    await waitScene(page, "Menu");
+    await page.waitForTimeout(1500);  // the menu's entrance settles
+    note(build, "menu", await measure(page, cdp, windowMs));
 
-  await tapButton(page, tap, "menuPageHandler.guestClick");
-  await waitScene(page, "InGame");
-  await page.waitForTimeout(1500);
-  await swipe(550, 900, 550, 400, 6);  // a strong clockwise throw: it turns for many seconds
-  await page.waitForTimeout(500);
-  rows.push({ what: "spinning", ...(await measure(page, cdp, windowMs)) });
-  // A slow phone: the page's processor four times slower (its frames a second are the figure).
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  rows.push({ what: "spinning, the processor 4x slower", slowed: true, ...(await measure(page, cdp, windowMs)) });
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-  // The throw coasts out and the result opens; collect, then open the shop.
-  await waitButton(page, "ResultPage.collect");
-  await tapButton(page, tap, "ResultPage.collect");
-  await page.waitForTimeout(3000);
-  await tapButton(page, tap, "upgradePage.open");
-  await page.waitForTimeout(1500);
-  rows.push({ what: "the shop, its previews turning", ...(await measure(page, cdp, windowMs)) });
-  // A finger drags the list up and down the whole time.
-  rows.push({ what: "scrolling the shop by finger", finger: true, ...(await measure(page, cdp, windowMs, drag)) });
-  if (errors.length) fail("console errors on the page:\n  " + errors.join("\n  "));
-  // The service worker has kept its copy by now: a first visit is done.
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
-    navigator.serviceWorker.ready.then(() => true), null, { timeout: 30000 }).catch(() => {});
-  await page.waitForTimeout(2000);
-  const firstVisit = new Map(fetched);
+    await tapButton(page, tap, "menuPageHandler.guestClick");
+    await waitScene(page, "InGame");
+    await page.waitForTimeout(1500);
+    await swipe(550, 900, 550, 400, 6);  // a strong clockwise throw: it turns for many seconds
+    await page.waitForTimeout(500);
+    note(build, "spinning", await measure(page, cdp, windowMs));
+    // A slow phone: the page's processor four times slower (its frames a second are the figure).
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+    note(build, "spinning, the processor 4x slower", await measure(page, cdp, windowMs));
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    // The throw coasts out and the result opens; collect, then open the shop.
+    await waitButton(page, "ResultPage.collect");
+    await tapButton(page, tap, "ResultPage.collect");
+    await page.waitForTimeout(3000);
+    await tapButton(page, tap, "upgradePage.open");
+    await page.waitForTimeout(1500);
+    note(build, "the shop, its previews turning", await measure(page, cdp, windowMs));
+    // A finger drags the list up and down the whole time.
+    note(build, "scrolling the shop by finger", await measure(page, cdp, windowMs, drag));
+    if (errors.length) fail("console errors on the page:\n  " + errors.join("\n  "));
+    if (counted) {
+      // The service worker has kept its copy by now: a first visit is done.
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null ||
+        navigator.serviceWorker.ready.then(() => true), null, { timeout: 30000 }).catch(() => {});
+      await page.waitForTimeout(2000);
+      firstVisit = new Map(fetched);
+    }
+  };
 
-  await quad("after", false);
-  await quad("after", true);
+  // One build: the one-quad page before and after it. More: two rounds, the second in the
+  // opposite order, the one-quad page before, between and after them.
+  const order = builds.map((_, i) => i);
+  await quad();
+  for (const b of order) await visit(b);
+  await quad();
+  if (builds.length > 1) {
+    for (const b of order.reverse()) await visit(b);
+    await quad();
+  }
 
   // ---- The table: each of the game's figures against the mean of the one-quad page's alike ---
-  const ref = (withFinger) => {
-    const refs = rows.filter((r) => r.ref && r.finger === withFinger);
-    return refs.reduce((s, r) => s + r.ms, 0) / refs.length;
+  const mean = (ms) => ms.reduce((s, m) => s + m, 0) / ms.length;
+  const range = (values, digits) => {
+    const lo = Math.min(...values).toFixed(digits), hi = Math.max(...values).toFixed(digits);
+    return lo === hi ? lo : `${lo} to ${hi}`;
   };
-  console.log(`\nMain-thread time per frame (CDP TaskDuration / animation frames, ${windowMs / 1000} s each)\n`);
-  console.log("| what | ms a frame | frames a second | against the one-quad page |");
-  console.log("|---|---|---|---|");
-  for (const r of rows)
-    console.log(`| ${r.what} | ${r.ms.toFixed(2)} | ${r.fps.toFixed(0)} | ${r.ref || r.slowed ? "" : (r.ms / ref(!!r.finger)).toFixed(1) + "x"} |`);
+  const ref = (withFinger) =>
+    mean(figures.get("-1|one-quad WebGL page" + (withFinger ? ", a finger dragging" : "")).map((m) => m.ms));
+  const cells = (build, what) => {
+    const runs = figures.get(build + "|" + what);
+    const ms = runs.map((m) => m.ms), fps = runs.map((m) => m.fps);
+    const ratio = build < 0 || slowed.has(what) ? "" : (mean(ms) / ref(underFinger.has(what))).toFixed(1) + "x";
+    const game = runs.map((m) => m.game).filter((g) => !Number.isNaN(g));
+    return [range(ms, 2), range(runs.map((m) => m.cpu), 2), game.length ? range(game, 2) : "", range(fps, 0), ratio];
+  };
+  const name = (b) => (builds.length > 1 ? ` (${path.relative(process.cwd(), builds[b]) || "."})` : "");
+  console.log(`\nMain-thread time per frame (CDP TaskDuration / animation frames, ${windowMs / 1000} s each` +
+              (builds.length > 1 ? `; two rounds of each build, the ratio of their mean` : "") +
+              `; the ratio against the mean of the one-quad page's figures alike)\n`);
+  console.log("| what |" + builds.map((_, b) => ` ms a frame${name(b)} | of it on the processor | the game's code | frames a second | against the one-quad page |`).join(""));
+  console.log("|---|" + builds.map(() => "---|---|---|---|---|").join(""));
+  for (const what of ["one-quad WebGL page", "one-quad WebGL page, a finger dragging"])
+    console.log(`| ${what} | ${cells(-1, what).join(" | ")} |` + " | | | | |".repeat(builds.length - 1));
+  for (const what of phases)
+    console.log(`| ${what} |` + builds.map((_, b) => ` ${cells(b, what).join(" | ")} |`).join(""));
 
   // ---- The page's files ---------------------------------------------------------------------
-  console.log("\nThe page's files (gzip: level 9)\n");
+  console.log(`\nThe page's files${name(0)} (gzip: level 9)\n`);
   console.log("| file | raw bytes | gzip bytes | downloaded on a first visit |");
   console.log("|---|---|---|---|");
   let raw = 0, packed = 0;

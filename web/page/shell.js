@@ -68,7 +68,7 @@
   // ---- Output -------------------------------------------------------------------------------
   const output = [];
   window.twirlResult = undefined;
-  window.twirlFrames = { first: null, count: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
+  window.twirlFrames = { first: null, count: 0, totalMs: 0, maxAfterFirst: 0, over50: 0, slow: [], heapBytes: 0 };
   // For the page's tests, read-only: the scene that is up, the game's frame and the headline of
   // the notice on screen ("" for none), after every frame.
   window.twirlState = { scene: "", frame: 0, notice: "" };
@@ -474,6 +474,7 @@
         }
       }
       f.count++;
+      f.totalMs += ms;
       f.heapBytes = Module.HEAP8 ? Module.HEAP8.length : 0;
     },
     onExit: (status) => {

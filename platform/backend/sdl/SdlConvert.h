@@ -11,11 +11,12 @@ namespace sdlconv {
 
 constexpr float kMaxCoordinate = 100000;  // beyond this a triangle is garbage, not art
 
-inline bool sane(float v) { return std::isfinite(v) && std::fabs(v) < kMaxCoordinate; }
+// (NaN and the infinities fail the comparison.)
+inline bool sane(float v) { return std::fabs(v) < kMaxCoordinate; }
 
 inline Uint8 toByte(float v) {
-    if (!(v > 0)) return 0;  // also NaN
-    if (v >= 1) return 255;
+    v = v > 0 ? v : 0;  // also NaN
+    v = v < 1 ? v : 1;
     return Uint8(v * 255.0f + 0.5f);
 }
 

@@ -311,6 +311,10 @@ void Painter::drawTriangles(const DrawCommand& command) {
         return v[0].color.a >= 1 && v[1].color.a >= 1 && v[2].color.a >= 1;
     };
     if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
+    if (!runs) {
+        drawGeometry(command, texture, mode);
+        return;
+    }
     auto flush = [&](SDL_BlendMode m) {
         if (scratch_.empty()) return;
         if (texture)
@@ -321,13 +325,13 @@ void Painter::drawTriangles(const DrawCommand& command) {
         scratch_.clear();
     };
     scratch_.clear();
-    bool runOpaque = runs && triangleOpaque(0);
+    bool runOpaque = triangleOpaque(0);
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
         if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
             !sane(v[2].y))
             continue;
-        if (runs && triangleOpaque(i) != runOpaque) {
+        if (triangleOpaque(i) != runOpaque) {
             flush(runOpaque ? SDL_BLENDMODE_NONE : mode);
             runOpaque = !runOpaque;
         }
@@ -337,7 +341,47 @@ void Painter::drawTriangles(const DrawCommand& command) {
                  toSdl(v[k].color),
                  {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
     }
-    flush(runs && runOpaque ? SDL_BLENDMODE_NONE : mode);
+    flush(runOpaque ? SDL_BLENDMODE_NONE : mode);
+}
+
+void Painter::drawGeometry(const DrawCommand& command, SDL_Texture* texture, SDL_BlendMode mode) {
+    // One pass over the vertices into the arrays SDL reads: positions in target pixels, colours
+    // as bytes and, for a picture, texture coordinates (a mesh of the shop's previews has
+    // thousands of vertices a frame).
+    const std::size_t count = triangleVertices(command);
+    xy_.resize(count * 2);
+    colours_.resize(count);
+    uv_.resize(texture ? count * 2 : 0);
+    const DrawVertex* in = command.vertices.data();
+    float* xy = xy_.data();
+    SDL_Color* colour = colours_.data();
+    float* uv = uv_.data();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; i += 3) {
+        const DrawVertex* v = in + i;
+        if (!(sane(v[0].x) & sane(v[0].y) & sane(v[1].x) & sane(v[1].y) & sane(v[2].x) &
+              sane(v[2].y)))
+            continue;
+        for (int k = 0; k < 3; ++k, ++kept) {
+            xy[kept * 2] = v[k].x * scaleX_;
+            xy[kept * 2 + 1] = v[k].y * scaleY_;
+            colour[kept] = toSdl(v[k].color);
+        }
+        if (texture)
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t at = (kept - 3 + std::size_t(k)) * 2;
+                uv[at] = std::isfinite(v[k].u) ? v[k].u : 0;
+                uv[at + 1] = std::isfinite(v[k].v) ? v[k].v : 0;
+            }
+    }
+    if (kept == 0) return;
+    if (texture)
+        SDL_SetTextureBlendMode(texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    // Without a picture SDL reads no texture coordinates.
+    SDL_RenderGeometryRaw(renderer_, texture, xy, 2 * sizeof(float), colour, sizeof(SDL_Color),
+                          texture ? uv : xy, 2 * sizeof(float), int(kept), nullptr, 0, 0);
 }
 
 template <class Opaque>

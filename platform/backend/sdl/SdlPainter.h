@@ -53,6 +53,8 @@ class Painter {
                       SDL_BlendMode mode, Copy& copy);
     SDL_BlendMode blendMode(const DrawCommand& command, const TextureCache::ImageTexture* entry);
     void drawTriangles(const DrawCommand& command);
+    // The command's triangles (those with sane corners) through SDL's geometry, in one call.
+    void drawGeometry(const DrawCommand& command, SDL_Texture* texture, SDL_BlendMode mode);
     // Untextured triangles on the software renderer, filled straight into the target's pixels by
     // SDL's own rules (false: SDL is to draw them).
     template <class Opaque>
@@ -76,6 +78,8 @@ class Painter {
     float scaleX_ = 1, scaleY_ = 1;
     std::optional<SDL_Rect> clip_;
     std::vector<SDL_Vertex> scratch_;
+    std::vector<float> xy_, uv_;  // drawGeometry's arrays
+    std::vector<SDL_Color> colours_;
     std::vector<char> blends_;               // per triangle of scratch_, for fillTriangles
     std::vector<std::uint32_t> fillPixels_;  // the target's pixels under them
 };

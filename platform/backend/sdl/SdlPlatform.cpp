@@ -575,6 +575,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     for (const std::string& driver : drivers) {
         if (glOnCpu && options.offscreen) return;  // to the dummy driver below
         SDL_GL_ResetAttributes();
+        // SDL asks for a 16-bit depth buffer by default, which its renderer never uses: a
+        // browser's WebGL canvas would carry it (and clear it) every frame.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         const bool software = driver == "software";
         // SDL 2.26 would show a software renderer's window through an OpenGL texture, loading
         // the whole GL stack (on a CPU-only machine llvmpipe: about 90 MB more, and more than
