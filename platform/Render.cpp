@@ -203,7 +203,6 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         std::uint32_t first;  // its place in the index list
     };
     const bool hasColors = mesh->colors.size() == pos.size();
-    auto unit = [](float v) { return v < 0 ? 0.0f : (v > 1 ? 1.0f : v); };
     thread_local std::vector<Tri> tris;
     thread_local std::vector<char> front;
     tris.clear();
@@ -239,8 +238,8 @@ void MeshRenderer::draw(DrawContext& ctx) const {
             const std::uint32_t i = idx[k + std::size_t(e)];
             const Color vc = hasColors ? toColor(mesh->colors[i]) : Color::white();
             t.corner[e] = i;
-            t.colour[e] = {unit(vc.r * mc.r * shade + specular), unit(vc.g * mc.g * shade + specular),
-                           unit(vc.b * mc.b * shade + specular), unit(vc.a * mc.a)};
+            t.colour[e] = clampColor({vc.r * mc.r * shade + specular, vc.g * mc.g * shade + specular,
+                                      vc.b * mc.b * shade + specular, vc.a * mc.a});
         }
         front[k / 3] = 1;
     }

@@ -74,6 +74,11 @@ std::uint32_t scaledTint(SDL_BlendMode mode, SDL_Color c) {
 
 std::size_t triangleVertices(const DrawCommand& command) { return command.vertices.size() / 3 * 3; }
 
+// Whether a triangle's corners are worth drawing (garbage ones are left out).
+bool saneTriangle(const DrawVertex* v) {
+    return sane(v[0].x) & sane(v[0].y) & sane(v[1].x) & sane(v[1].y) & sane(v[2].x) & sane(v[2].y);
+}
+
 // An added glow adds nothing where its texels, faded by the alpha, round to zero (SDL works in
 // whole 1/255 steps): each run of its tiles that show, in the glow's own pixels (`dst` is where
 // it lands), left to right, row by row, while `run` says go on.
@@ -312,56 +317,38 @@ void Painter::drawTriangles(const DrawCommand& command) {
     };
     if (!texture && (opaque || runs) && fillTriangles(command, runs, triangleOpaque)) return;
     if (!runs) {
-        drawGeometry(command, texture, mode);
+        drawGeometry(command, 0, count, texture, mode);
         return;
     }
-    auto flush = [&](SDL_BlendMode m) {
-        if (scratch_.empty()) return;
-        if (texture)
-            SDL_SetTextureBlendMode(texture, m);
-        else
-            SDL_SetRenderDrawBlendMode(renderer_, m);
-        SDL_RenderGeometry(renderer_, texture, scratch_.data(), int(scratch_.size()), nullptr, 0);
-        scratch_.clear();
-    };
-    scratch_.clear();
+    // A run ends at the first drawn triangle of the other kind.
     bool runOpaque = triangleOpaque(0);
+    std::size_t start = 0;
     for (std::size_t i = 0; i < count; i += 3) {
-        const DrawVertex* v = &command.vertices[i];
-        if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
-            !sane(v[2].y))
-            continue;
-        if (triangleOpaque(i) != runOpaque) {
-            flush(runOpaque ? SDL_BLENDMODE_NONE : mode);
-            runOpaque = !runOpaque;
-        }
-        for (int k = 0; k < 3; ++k)
-            scratch_.push_back(
-                {{v[k].x * scaleX_, v[k].y * scaleY_},
-                 toSdl(v[k].color),
-                 {std::isfinite(v[k].u) ? v[k].u : 0, std::isfinite(v[k].v) ? v[k].v : 0}});
+        if (!saneTriangle(&command.vertices[i]) || triangleOpaque(i) == runOpaque) continue;
+        drawGeometry(command, start, i, texture, runOpaque ? SDL_BLENDMODE_NONE : mode);
+        start = i;
+        runOpaque = !runOpaque;
     }
-    flush(runOpaque ? SDL_BLENDMODE_NONE : mode);
+    drawGeometry(command, start, count, texture, runOpaque ? SDL_BLENDMODE_NONE : mode);
 }
 
-void Painter::drawGeometry(const DrawCommand& command, SDL_Texture* texture, SDL_BlendMode mode) {
+void Painter::drawGeometry(const DrawCommand& command, std::size_t first, std::size_t last,
+                           SDL_Texture* texture, SDL_BlendMode mode) {
     // One pass over the vertices into the arrays SDL reads: positions in target pixels, colours
     // as bytes and, for a picture, texture coordinates (a mesh of the shop's previews has
     // thousands of vertices a frame).
-    const std::size_t count = triangleVertices(command);
+    const std::size_t count = last - first;
     xy_.resize(count * 2);
     colours_.resize(count);
     uv_.resize(texture ? count * 2 : 0);
-    const DrawVertex* in = command.vertices.data();
+    const DrawVertex* in = command.vertices.data() + first;
     float* xy = xy_.data();
     SDL_Color* colour = colours_.data();
     float* uv = uv_.data();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = in + i;
-        if (!(sane(v[0].x) & sane(v[0].y) & sane(v[1].x) & sane(v[1].y) & sane(v[2].x) &
-              sane(v[2].y)))
-            continue;
+        if (!saneTriangle(v)) continue;
         for (int k = 0; k < 3; ++k, ++kept) {
             xy[kept * 2] = v[k].x * scaleX_;
             xy[kept * 2 + 1] = v[k].y * scaleY_;
@@ -393,9 +380,7 @@ bool Painter::fillTriangles(const DrawCommand& command, bool runs, const Opaque&
     scratch_.reserve(count);
     for (std::size_t i = 0; i < count; i += 3) {
         const DrawVertex* v = &command.vertices[i];
-        if (!sane(v[0].x) || !sane(v[0].y) || !sane(v[1].x) || !sane(v[1].y) || !sane(v[2].x) ||
-            !sane(v[2].y))
-            continue;
+        if (!saneTriangle(v)) continue;
         for (int k = 0; k < 3; ++k)
             scratch_.push_back({{v[k].x * scaleX_, v[k].y * scaleY_}, toSdl(v[k].color), {0, 0}});
         blends_.push_back(runs && !triangleOpaque(i));
@@ -433,17 +418,17 @@ bool Painter::drawQuad(const DrawCommand& command, const TextureCache::ImageText
     SDL_Texture* texture = entry->texture;
     SDL_Rect src = copy.src;
     bool tinted = false;  // drawn from a copy that carries the tint
-    if (copy.scaled)
+    if (copy.scaled) {
         if (const auto* texels = textures_.scaledTexels(*copy.scaled, texture)) {
             const auto image = entry->image.lock();
             return image && addGlow(copy, *texels, textures_.glowTiles(*image, dst.w, dst.h));
         }
-    if (copy.scaled)
         if (SDL_Texture* scaled = textures_.scaled(*copy.scaled, texture)) {
             texture = scaled;
             src = {0, 0, dst.w, dst.h};
             tinted = std::get<3>(*copy.scaled) != TextureCache::kUntinted;
         }
+    }
     SDL_SetTextureBlendMode(texture, mode);
     SDL_SetTextureColorMod(texture, tinted ? 255 : c.r, tinted ? 255 : c.g, tinted ? 255 : c.b);
     SDL_SetTextureAlphaMod(texture, tinted ? 255 : c.a);

@@ -53,8 +53,10 @@ class Painter {
                       SDL_BlendMode mode, Copy& copy);
     SDL_BlendMode blendMode(const DrawCommand& command, const TextureCache::ImageTexture* entry);
     void drawTriangles(const DrawCommand& command);
-    // The command's triangles (those with sane corners) through SDL's geometry, in one call.
-    void drawGeometry(const DrawCommand& command, SDL_Texture* texture, SDL_BlendMode mode);
+    // The command's triangles from vertex `first` to `last` (those with sane corners) through
+    // SDL's geometry, in one call.
+    void drawGeometry(const DrawCommand& command, std::size_t first, std::size_t last,
+                      SDL_Texture* texture, SDL_BlendMode mode);
     // Untextured triangles on the software renderer, filled straight into the target's pixels by
     // SDL's own rules (false: SDL is to draw them).
     template <class Opaque>
