@@ -287,6 +287,7 @@ std::unique_ptr<GameObject> Engine::takeRoot(GameObject* o) {
 void Engine::addRoot(std::unique_ptr<GameObject> o) {
     structureChanged();
     o->parent_ = nullptr;
+    Transform::changed();
     roots_.push_back(std::move(o));
 }
 

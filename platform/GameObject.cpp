@@ -33,10 +33,12 @@ Vec3 quatToEuler(const Quat& q) {
 // ---- Transform ---------------------------------------------------------------------------
 
 Mat4 Transform::localToWorld() const {
+    if (worldEpoch_ == epoch_) return world_;
     Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
                  glm::scale(Mat4(1), localScale_);
-    if (auto* p = owner_.parent()) return p->transform().localToWorld() * local;
-    return local;
+    world_ = owner_.parent() ? owner_.parent()->transform().localToWorld() * local : local;
+    worldEpoch_ = epoch_;
+    return world_;
 }
 
 Vec3 Transform::position() const {
@@ -50,6 +52,7 @@ void Transform::setPosition(const Vec3& world) {
         localPosition_ = Vec3(glm::inverse(p->transform().localToWorld()) * glm::vec4(world, 1));
     else
         localPosition_ = world;
+    changed();
 }
 
 Quat Transform::rotation() const {
@@ -62,6 +65,7 @@ void Transform::setRotation(const Quat& world) {
         localRotation_ = glm::normalize(glm::inverse(p->transform().rotation()) * world);
     else
         localRotation_ = glm::normalize(world);
+    changed();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -72,7 +76,7 @@ Vec3 Transform::lossyScale() const {
 void Transform::rotate(const Vec3& e, Space space) {
     Quat turn = eulerToQuat(e);
     if (space == Space::Local)
-        localRotation_ = glm::normalize(localRotation_ * turn);
+        localRotation_ = glm::normalize(localRotation_ * turn), changed();
     else
         setRotation(turn * rotation());
 }
@@ -149,6 +153,7 @@ std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
             auto owned = std::move(*it);
             children_.erase(it);
             owned->parent_ = nullptr;
+            Transform::changed();
             return owned;
         }
     }
@@ -158,6 +163,7 @@ std::unique_ptr<GameObject> GameObject::detach(GameObject* child) {
 void GameObject::adopt(std::unique_ptr<GameObject> child) {
     if (Engine::running()) Engine::current().structureChanged();
     child->parent_ = this;
+    Transform::changed();
     children_.push_back(std::move(child));
 }
 

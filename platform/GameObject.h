@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, their transforms and their components.
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -26,13 +27,13 @@ public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) { localPosition_ = p, changed(); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalScale(const Vec3& s) { localScale_ = s, changed(); }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q), changed(); }
     Vec3 localEulerAngles() const { return quatToEuler(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = eulerToQuat(e); }
+    void setLocalEulerAngles(const Vec3& e) { localRotation_ = eulerToQuat(e), changed(); }
 
     // Scene (world) space.
     Vec3 position() const;
@@ -50,11 +51,18 @@ public:
 
     GameObject& gameObject() const { return owner_; }
 
+    // Some transform or the hierarchy changed: every world matrix worked out before is stale.
+    // (A frame's drawing changes none, so each object's matrix is worked out once for it.)
+    static void changed() { ++epoch_; }
+
 private:
     GameObject& owner_;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};
+    inline static std::uint64_t epoch_ = 1;
+    mutable std::uint64_t worldEpoch_ = 0;  // when world_ was worked out
+    mutable Mat4 world_{1};
 };
 
 // A component: one piece of behaviour on a scene object. Hooks, named after what happens:

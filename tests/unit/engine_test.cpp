@@ -143,6 +143,42 @@ TEST_F(EngineTest, ReparentKeepsTheWorldPosition) {
     EXPECT_NEAR(b->transform().lossyScale().x, 1, 1e-5);
 }
 
+// A world matrix read once is kept until something changes; every kind of change shows in the
+// next read, a grandchild's too.
+TEST_F(EngineTest, AWorldMatrixReadBeforeAChangeFollowsIt) {
+    GameObject* a = GameObject::create("a");
+    GameObject* b = GameObject::create("b", a);
+    GameObject* c = GameObject::create("c", b);
+    GameObject* other = GameObject::create("other");
+    other->transform().setLocalPosition({1000, 0, 0});
+    c->transform().setLocalPosition({1, 0, 0});
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        Vec3 world;  // where c's local point (1, 0, 0) is then
+    };
+    const std::vector<Change> changes = {
+        {"a moves", [&] { a->transform().setLocalPosition({10, 0, 0}); }, {12, 0, 0}},
+        {"b grows", [&] { b->transform().setLocalScale({3, 3, 3}); }, {16, 0, 0}},
+        {"b turns", [&] { b->transform().setLocalEulerAngles({0, 0, 90}); }, {10, 6, 0}},
+        {"b turns on", [&] { b->transform().rotate({0, 0, 90}); }, {4, 0, 0}},
+        {"b turns in the world", [&] { b->transform().setRotation(Quat(1, 0, 0, 0)); }, {16, 0, 0}},
+        {"b is put in the world", [&] { b->transform().setPosition({0, 20, 0}); }, {6, 20, 0}},
+        {"c turns", [&] { c->transform().setLocalRotation(glm::angleAxis(glm::radians(180.0f), Vec3(0, 0, 1))); }, {0, 20, 0}},
+        {"b goes under other", [&] { b->setParent(other, false); }, {990, 20, 0}},
+        {"c is a root", [&] { c->setParent(nullptr, false); }, {0, 0, 0}},
+    };
+    for (const Change& step : changes) {
+        SCOPED_TRACE(step.what);
+        (void)c->transform().localToWorld();  // read, and kept
+        step.change();
+        const Vec3 world(c->transform().localToWorld() * glm::vec4(1, 0, 0, 1));
+        EXPECT_NEAR(world.x, step.world.x, 1e-3f);
+        EXPECT_NEAR(world.y, step.world.y, 1e-3f);
+        EXPECT_NEAR(world.z, step.world.z, 1e-3f);
+    }
+}
+
 // ---- changing the tree from inside a hook -------------------------------------------------
 
 enum class Hook { Load, Shown, FirstFrame, Frame, Hidden, Destroyed };
