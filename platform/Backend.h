@@ -78,6 +78,7 @@ struct VoiceParams {
     float pitch = 1;
     bool loop = false;
     bool mute = false;
+    bool operator==(const VoiceParams&) const = default;
 };
 
 class AudioBackend {

@@ -56,15 +56,17 @@ class OpenAlAudio final : public AudioBackend {
             release(source);
             return id;
         }
-        voices_[id] = {source, params.loop, order_++, clip};
+        voices_[id] = {source, params.loop, order_++, clip, params};
         return id;
     }
 
     void update(VoiceId id, const VoiceParams& params) override {
         auto it = voices_.find(id);
-        if (it == voices_.end()) return;
+        // The same values again change nothing (the browser's OpenAL does work for each).
+        if (it == voices_.end() || it->second.applied == params) return;
         apply(it->second.source, params);
         it->second.loop = params.loop;
+        it->second.applied = params;
     }
 
     void stop(VoiceId id) override {
@@ -87,7 +89,10 @@ class OpenAlAudio final : public AudioBackend {
     }
 
     void setMasterGain(float gain) override {
-        alListenerf(AL_GAIN, std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f));
+        gain = std::clamp(std::isfinite(gain) ? gain : 1.0f, 0.0f, 1.0f);
+        if (gain == masterGain_) return;  // set every frame, changed seldom
+        alListenerf(AL_GAIN, gain);
+        masterGain_ = gain;
     }
 
     // A paused voice has not ended, so it still counts.
@@ -110,6 +115,7 @@ class OpenAlAudio final : public AudioBackend {
         bool loop = false;
         std::uint64_t order = 0;  // start order, for stealing the oldest
         AudioClipPtr clip;        // keeps the buffer's clip (and so the buffer) alive
+        VoiceParams applied;      // what the source was last given
     };
 
     static ALint state(ALuint source) {
@@ -233,6 +239,7 @@ class OpenAlAudio final : public AudioBackend {
     std::size_t sourceCount_ = 0;
     VoiceId nextId_ = 1;
     std::uint64_t order_ = 0;
+    float masterGain_ = -1;  // none set yet (OpenAL starts at 1)
 };
 
 }  // namespace
