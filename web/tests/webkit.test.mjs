@@ -55,6 +55,7 @@ try {
   // ---- The scenarios, each run a new start of the page on the same saves --------------------
   const stamp = Date.now().toString(36);
   const differ = [];
+  const told = new Set();
   for (let round = 1; round <= repeat; ++round) for (const name of names) {
     let output = "";
     const saves = `/twirl/${name}-${stamp}` + (repeat > 1 ? `-${round}` : "");
@@ -66,6 +67,19 @@ try {
           notice: document.getElementById("notice").textContent,
           loaded: performance.getEntriesByType("resource").map((e) => e.name.replace(/.*\//, "") + " " + Math.round(e.responseEnd)) }))));
       });
+      // What the store logged of its troubles (a start tried twice, a save that failed) is shown
+      // also where the scenario's answers do not print the log.
+      const troubles = await browser.run((dir) => {
+        try {
+          return Module.FS.readFile(dir + "/twirl.log", { encoding: "utf8" }).split("\n")
+            .filter((l) => / (warning|error): progress store /.test(l));
+        } catch (e) { return []; }
+      }, saves);
+      for (const line of troubles) {
+        if (told.has(line)) continue;
+        told.add(line);
+        console.warn(`NOTE: ${name} run ${i}: ${line}`);
+      }
       if (r.status !== 0) { differ.push(`${name}: run ${i} ended with status ${r.status}: ${r.errors}`); break; }
       output += r.output;
     }
