@@ -366,9 +366,11 @@ ImagePtr texture(std::string_view name) {
         }
         // Made from fixed seeds, so the same pixels come again: a renderer that keeps them in a
         // texture lets ours go (made fresh, the picture is not yet shared).
-        std::const_pointer_cast<Image>(image)->remake = [key = std::string(name)] {
-            return make(key)->rgba;
-        };
+        Image& made = *std::const_pointer_cast<Image>(image);
+        made.remake = [key = std::string(name)] { return make(key)->rgba; };
+        made.opaque = true;
+        for (std::size_t i = 3; i < made.rgba.size() && made.opaque; i += 4)
+            made.opaque = made.rgba[i] == 255;
         return image;
     });
 }

@@ -2,6 +2,8 @@
 //
 //   game_step        one headless frame of the game scene with the top-speed spinner coasting
 //                    (the HUD updating and the clicks firing)
+//   spin_draw_list   that frame and its draw list: what every build computes before drawing
+//   shop_draw_list   the same with the shop open over the scene, its previews turning
 //   drawn_frame/*    the same scene drawn offscreen at 720 x 1280 and read back, with the
 //                    renderer the game picks and with the software one
 //   bare_frame/*     the floor: clear, read back and present a frame of the same size with the
@@ -13,6 +15,8 @@
 #include "app/Setup.h"
 #include "platform/Log.h"
 #include "platform/backend/sdl/SdlPlatform.h"
+#include "platform/Render.h"
+#include "screens/upgradePage.h"
 #include "spinner/spinCheck.h"
 
 namespace {
@@ -56,6 +60,32 @@ void game_step(benchmark::State& state) {
     Log::clear();
 }
 BENCHMARK(game_step)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A frame and its draw list, the spinner kept turning, or the shop open over it.
+void drawListFrames(benchmark::State& state, bool shop) {
+    auto game = gameScene(false);
+    if (!game || (shop && !upgradePage::Instance)) {
+        state.SkipWithError(shop ? "no shop" : "no game");
+        return;
+    }
+    if (shop) {
+        upgradePage::Instance->open();
+        for (int i = 0; i < 90; ++i) game->engine().step();  // its entrance
+    }
+    DrawList list;
+    int n = 0;
+    for (auto _ : state) {
+        if (!shop && ++n % 60 == 0) keepSpinning();
+        game->engine().step();
+        game->engine().buildDrawList(list);
+        benchmark::DoNotOptimize(list.commands.data());
+    }
+    Log::clear();
+}
+void spin_draw_list(benchmark::State& state) { drawListFrames(state, false); }
+void shop_draw_list(benchmark::State& state) { drawListFrames(state, true); }
+BENCHMARK(spin_draw_list)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(shop_draw_list)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void drawn(benchmark::State& state, const std::string& renderer, bool bare, float supersample = 0) {
     auto game = gameScene(true, renderer, supersample);

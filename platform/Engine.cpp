@@ -644,13 +644,21 @@ void Engine::runTriggers() {
 void Engine::buildDrawList(DrawList& out) {
     out.clear();
     DrawContext ctx{out};
+    // Everything to draw, in order; what lies under the last renderer that hides all below it
+    // (the shop's page over the game scene) is never seen, so it is not drawn at all.
+    std::vector<const Renderer*>& order = drawOrder_;
+    order.clear();
     std::function<void(GameObject&)> visit = [&](GameObject& o) {
         if (!o.activeSelf() || o.destroyed()) return;
         for (auto& c : o.components())
-            if (auto* r = dynamic_cast<Renderer*>(c.get())) r->draw(ctx);
+            if (auto* r = dynamic_cast<Renderer*>(c.get())) order.push_back(r);
         for (auto& ch : o.children()) visit(*ch);
     };
     for (auto& r : roots_) visit(*r);
+    std::size_t first = order.size();
+    while (first > 0 && !order[first - 1]->hidesWhatIsBelow(ctx)) --first;
+    if (first > 0) --first;  // the one that hides the rest is drawn
+    for (std::size_t i = first; i < order.size(); ++i) order[i]->draw(ctx);
 }
 
 // ---- the game's view ---------------------------------------------------------------------

@@ -25,6 +25,8 @@
 #include "platform/Haptics.h"
 #include "platform/Store.h"
 
+class Renderer;
+
 class TweenSystem;
 class HitArea;
 class Collider2D;
@@ -201,6 +203,7 @@ private:
     std::unique_ptr<TweenSystem> tweens_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<const Renderer*> drawOrder_;  // buildDrawList's, kept between frames
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<SceneInfo> scenes_;
     std::string sceneName_;

@@ -19,6 +19,8 @@ struct Image {
     // keeps a copy of its own (a texture) may then let ours go, and pixels() makes it again when
     // it is needed once more (a lost device). Readers of such a picture use pixels().
     std::function<std::vector<std::uint8_t>()> remake;
+    // Every pixel is opaque: set by a maker that has looked; false when nobody has.
+    bool opaque = false;
 
     Image() = default;
     Image(std::string n, int w, int h)

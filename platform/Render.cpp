@@ -3,14 +3,55 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
 
-Color clampColor(Color c) {
+// Inlined: a mesh clamps three corners of every triangle it draws.
+[[gnu::always_inline]] inline Color clampColor(Color c) {
     return {std::clamp(c.r, 0.0f, 1.0f), std::clamp(c.g, 0.0f, 1.0f), std::clamp(c.b, 0.0f, 1.0f),
             std::clamp(c.a, 0.0f, 1.0f)};
+}
+
+// A triangle's place in the back-to-front order: its depth's bits, made to order as the depths
+// do (the sign bit turned, negative depths' bits all turned), and where it is in the list.
+struct DepthKey {
+    std::uint32_t order;
+    std::uint32_t at;
+};
+std::uint32_t depthOrder(float depth) {
+    std::uint32_t u;
+    std::memcpy(&u, &depth, sizeof u);
+    return (u & 0x80000000u) ? ~u : (u | 0x80000000u);
+}
+
+// Sorts by depth, a byte at a time from the lowest (a radix sort): equal depths keep their
+// order, so every build draws the same, and it takes a fraction of a comparison sort's time on
+// the thousand triangles a mesh shows.
+void sortByDepth(std::vector<DepthKey>& keys, std::vector<DepthKey>& scratch) {
+    const std::size_t n = keys.size();
+    if (n < 2) return;
+    std::uint32_t count[4][256] = {};
+    for (const DepthKey& k : keys)
+        for (int b = 0; b < 4; ++b) ++count[b][(k.order >> (8 * b)) & 0xFF];
+    scratch.resize(n);
+    DepthKey* from = keys.data();
+    DepthKey* to = scratch.data();
+    for (int b = 0; b < 4; ++b) {
+        std::uint32_t* c = count[b];
+        if (c[(from[0].order >> (8 * b)) & 0xFF] == n) continue;  // one value: nothing moves
+        std::uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            const std::uint32_t here = c[v];
+            c[v] = sum;
+            sum += here;
+        }
+        for (std::size_t i = 0; i < n; ++i) to[c[(from[i].order >> (8 * b)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data()) std::copy(from, from + n, keys.data());
 }
 }  // namespace
 
@@ -104,6 +145,29 @@ void UIImage::draw(DrawContext& ctx) const {
     ctx.list.commands.push_back(std::move(cmd));
 }
 
+bool UIImage::hidesWhatIsBelow(const DrawContext& ctx) const {
+    const ImagePtr& picture = material.mainTexture;
+    if (blend != BlendMode::Alpha || !picture || !picture->opaque) return false;
+    if (fillMethod != FillMethod::None && fillAmount_ < 1) return false;
+    if (clampColor(material.drawColor()).a < 1) return false;
+    // Its corners as draw() places them: an unturned rectangle over every pixel of the screen.
+    const Mat4 m = transform().localToWorld();
+    const float hw = size.x / 2, hh = size.y / 2;
+    Vec2 corner[4];
+    int i = 0;
+    for (float ly : {hh, -hh})
+        for (float lx : {-hw, hw}) corner[i++] = ctx.toScreen(Vec3(m * glm::vec4(lx, ly, 0, 1)));
+    constexpr float eps = 1e-3f;
+    const bool unturned = std::abs(corner[0].y - corner[1].y) < eps &&
+                          std::abs(corner[2].y - corner[3].y) < eps &&
+                          std::abs(corner[0].x - corner[2].x) < eps &&
+                          std::abs(corner[1].x - corner[3].x) < eps;
+    if (!unturned) return false;
+    const float x0 = std::min(corner[0].x, corner[1].x), x1 = std::max(corner[0].x, corner[1].x);
+    const float y0 = std::min(corner[0].y, corner[2].y), y1 = std::max(corner[0].y, corner[2].y);
+    return x0 <= 0 && y0 <= 0 && x1 >= float(kLogicalWidth) && y1 >= float(kLogicalHeight);
+}
+
 // ---- Text --------------------------------------------------------------------------------
 
 void Text::draw(DrawContext& ctx) const {
@@ -194,13 +258,13 @@ void MeshRenderer::draw(DrawContext& ctx) const {
 
     const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
     const Vec3 camera(0, 0, ctx.cameraDistance);
-    // A visible triangle with its corners' colours, made in the mesh's own order (its corners
-    // lie near each other in memory) before the sort visits them in depth order.
+    // A visible triangle and its light, found in the mesh's own order (its corners lie near
+    // each other in memory); the sort then visits them in depth order.
     struct Tri {
         float depth;
-        std::uint32_t corner[3];
-        Color colour[3];
         std::uint32_t first;  // its place in the index list
+        float shade, specular;
+        std::uint32_t outline;  // bit e: edge e (corners e, e + 1) is where the surface ends
     };
     const bool hasColors = mesh->colors.size() == pos.size();
     thread_local std::vector<Tri> tris;
@@ -231,54 +295,54 @@ void MeshRenderer::draw(DrawContext& ctx) const {
                 specular = 0.45f * (p8 * p8) * p8 * p4;
             }
         }
-        Tri& t = tris.emplace_back();
-        t.depth = (a.z + b.z + c.z) / 3;
-        t.first = std::uint32_t(k);
-        for (int e = 0; e < 3; ++e) {
-            const std::uint32_t i = idx[k + std::size_t(e)];
-            const Color vc = hasColors ? toColor(mesh->colors[i]) : Color::white();
-            t.corner[e] = i;
-            t.colour[e] = clampColor({vc.r * mc.r * shade + specular, vc.g * mc.g * shade + specular,
-                                      vc.b * mc.b * shade + specular, vc.a * mc.a});
-        }
+        tris.push_back({(a.z + b.z + c.z) / 3, std::uint32_t(k), shade, specular, 0});
         front[k / 3] = 1;
     }
-    // Back to front. Sorting small keys moves far less memory than sorting the triangles, and
-    // gives the same order: the sort only ever compares depths.
-    struct Key {
-        float depth;
-        std::uint32_t at;
-    };
-    thread_local std::vector<Key> order;
+    // Back to front. Sorting small keys moves far less memory than sorting the triangles.
+    thread_local std::vector<DepthKey> order, sortScratch;
     order.resize(tris.size());
-    for (std::size_t i = 0; i < tris.size(); ++i) order[i] = {tris[i].depth, std::uint32_t(i)};
-    std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) { return x.depth < y.depth; });
+    for (std::size_t i = 0; i < tris.size(); ++i)
+        order[i] = {depthOrder(tris[i].depth), std::uint32_t(i)};
+    sortByDepth(order, sortScratch);
 
     // Smooth outline: along every edge where the visible surface ends (the outline, and where
     // it folds away), a pixel-wide band fades from the edge's colour to clear, so the shape is
     // anti-aliased at any supersampling. Each band follows its triangle in the back-to-front
     // order, so nearer surfaces still cover it.
     const bool feather = blend == BlendMode::Alpha;
-    const std::vector<int>* across = feather ? &neighbours(mesh) : nullptr;
-    auto outline = [&](const Tri& t, int e) {
-        const int other = (*across)[t.first + std::size_t(e)];
-        return other < 0 || !front[std::size_t(other)];
-    };
-    std::size_t bands = 0;  // at most: the whole list is made without growing
-    if (feather)
-        for (const Tri& t : tris) bands += std::size_t(outline(t, 0) + outline(t, 1) + outline(t, 2));
+    std::size_t bands = 0;
+    if (feather) {
+        const std::vector<int>& across = neighbours(mesh);
+        for (Tri& t : tris)
+            for (int e = 0; e < 3; ++e) {
+                const int other = across[t.first + std::size_t(e)];
+                if (other < 0 || !front[std::size_t(other)]) {
+                    t.outline |= 1u << e;
+                    ++bands;
+                }
+            }
+    }
     DrawCommand cmd;
     cmd.blend = blend;
-    cmd.vertices.reserve(tris.size() * 3 + bands * 6);
+    cmd.vertices.resize(tris.size() * 3 + bands * 6);
+    DrawVertex* out = cmd.vertices.data();
     constexpr float kFeather = 1.0f;
-    for (const Key& key : order) {
+    for (const DepthKey& key : order) {
         const Tri& t = tris[key.at];
-        const Vec2 at[3] = {screen[t.corner[0]], screen[t.corner[1]], screen[t.corner[2]]};
-        const Color* colour = t.colour;
-        for (int c = 0; c < 3; ++c) cmd.vertices.push_back({at[c].x, at[c].y, 0, 0, colour[c]});
-        if (!feather) continue;
+        Vec2 at[3];
+        Color colour[3];
         for (int e = 0; e < 3; ++e) {
-            if (!outline(t, e)) continue;
+            const std::uint32_t i = idx[t.first + std::size_t(e)];
+            const Color vc = hasColors ? toColor(mesh->colors[i]) : Color::white();
+            at[e] = screen[i];
+            colour[e] = clampColor({vc.r * mc.r * t.shade + t.specular,
+                                    vc.g * mc.g * t.shade + t.specular,
+                                    vc.b * mc.b * t.shade + t.specular, vc.a * mc.a});
+            *out++ = {at[e].x, at[e].y, 0, 0, colour[e]};
+        }
+        if (t.outline == 0) continue;
+        for (int e = 0; e < 3; ++e) {
+            if (!(t.outline & (1u << e))) continue;
             const Vec2 a = at[e], b = at[(e + 1) % 3], c = at[(e + 2) % 3];
             Vec2 d = b - a;
             float len = glm::length(d);
@@ -289,13 +353,15 @@ void MeshRenderer::draw(DrawContext& ctx) const {
             fa.a = 0;
             fb.a = 0;
             Vec2 a2 = a + n * kFeather, b2 = b + n * kFeather;
-            cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
-            cmd.vertices.push_back({b.x, b.y, 0, 0, cb});
-            cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
-            cmd.vertices.push_back({a.x, a.y, 0, 0, ca});
-            cmd.vertices.push_back({b2.x, b2.y, 0, 0, fb});
-            cmd.vertices.push_back({a2.x, a2.y, 0, 0, fa});
+            *out++ = {a.x, a.y, 0, 0, ca};
+            *out++ = {b.x, b.y, 0, 0, cb};
+            *out++ = {b2.x, b2.y, 0, 0, fb};
+            *out++ = {a.x, a.y, 0, 0, ca};
+            *out++ = {b2.x, b2.y, 0, 0, fb};
+            *out++ = {a2.x, a2.y, 0, 0, fa};
         }
     }
+    // Bands of an edge too short to have a direction are not drawn.
+    cmd.vertices.resize(std::size_t(out - cmd.vertices.data()));
     if (!cmd.vertices.empty()) ctx.list.commands.push_back(std::move(cmd));
 }

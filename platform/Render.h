@@ -29,6 +29,9 @@ public:
     Material material;
     BlendMode blend = BlendMode::Alpha;
     virtual void draw(DrawContext& ctx) const = 0;
+    // What it draws covers the whole screen with opaque pixels, so nothing drawn before it is
+    // seen (a page over the scene).
+    virtual bool hidesWhatIsBelow(const DrawContext&) const { return false; }
 };
 
 enum class FillMethod { None, Horizontal, Radial };
@@ -52,6 +55,7 @@ public:
     void setFillAmount(float f);  // held within 0 to 1
 
     void draw(DrawContext& ctx) const override;
+    bool hidesWhatIsBelow(const DrawContext& ctx) const override;
 
 private:
     float fillAmount_ = 1;

@@ -35,3 +35,9 @@ add_compile_options("SHELL:-isystem ${CMAKE_SOURCE_DIR}/web/compat"
                     "SHELL:-include ${CMAKE_SOURCE_DIR}/web/compat/bridge.h" -fexceptions
                     -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
+
+# Float-to-integer conversions that saturate in one instruction instead of a range test around
+# each (a frame converts every vertex colour to bytes): every browser the page is for has them
+# (Chrome 75, Safari 15, Firefox 64 on).
+add_compile_options(-mnontrapping-fptoint)
+add_link_options(-mnontrapping-fptoint)

@@ -224,6 +224,20 @@ TEST(Textures, EveryListedNameGivesAPictureOfThatName) {
     }
 }
 
+// A picture said to be opaque hides what lies under it, so the drawing leaves that out.
+TEST(Textures, APictureIsSaidToBeOpaqueExactlyWhenEveryPixelIs) {
+    for (const std::string& name : assets::textureNames()) {
+        ImagePtr image = assets::texture(name);
+        const std::vector<std::uint8_t>& rgba = image->pixels();
+        bool every = true;
+        for (std::size_t i = 3; i < rgba.size(); i += 4) every = every && rgba[i] == 255;
+        EXPECT_EQ(image->opaque, every) << name;
+    }
+    EXPECT_TRUE(assets::texture("white")->opaque);
+    EXPECT_TRUE(assets::texture("background0")->opaque);
+    EXPECT_FALSE(assets::texture("circle")->opaque);
+}
+
 TEST(Textures, SizesOfThePicturesTheSceneLaysOut) {
     const std::vector<std::tuple<std::string, int, int>> sizes = {{"white", 4, 4},
                                                                   {"panel", 256, 256},

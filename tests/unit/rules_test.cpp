@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <utility>
@@ -400,6 +401,104 @@ TEST(Image, ARoundPictureIsDrawnUnturnedOnlyWhenTurnedInTheScreenPlane) {
             EXPECT_NEAR(x1 - x0, 200, 1e-2f);  // its own size, not its turned bounding box
             EXPECT_NEAR(y1 - y0, 100, 1e-2f);
         }
+    }
+}
+
+// ---- Drawing order -------------------------------------------------------------------------
+
+// A quad facing the viewer (or away from it), in a colour of its own.
+void addQuad(Mesh& m, float z, float red, bool facing = true) {
+    const MeshIndex at = MeshIndex(m.positions.size());
+    for (Vec3 p : {Vec3{-50, -50, z}, Vec3{50, -50, z}, Vec3{50, 50, z}, Vec3{-50, 50, z}}) {
+        m.positions.push_back(p);
+        m.colors.push_back(toVertexColor({red, 0.5f, 0.5f, 1}));
+    }
+    const MeshIndex order[2][6] = {{0, 1, 2, 0, 2, 3}, {0, 2, 1, 0, 3, 2}};
+    for (MeshIndex i : order[facing ? 0 : 1]) m.indices.push_back(MeshIndex(at + i));
+}
+
+TEST(Drawing, AMeshIsDrawnBackToFrontAndEqualDepthsKeepTheMeshsOrder) {
+    // Enough triangles that a sort cannot get by with insertions, many of them at equal depths.
+    auto mesh = std::make_shared<Mesh>();
+    const float depths[] = {5, -3, 5, 0, -3, -40, 0.5f, 5, -3, 0, 5, -40, 0.5f, -3, 7, 5};
+    const int count = int(std::size(depths));
+    for (int q = 0; q < count; ++q) addQuad(*mesh, depths[q], float(q + 1) / 20);
+    addQuad(*mesh, 20, 0.95f, /*facing=*/false);  // turned away: not drawn
+    Engine engine;
+    GameObject* o = GameObject::create("mesh");
+    auto& renderer = o->addComponent<MeshRenderer>();
+    renderer.mesh = mesh;
+    renderer.lit = false;
+    renderer.blend = BlendMode::Additive;  // no outline bands: only the mesh's own triangles
+    DrawList list;
+    engine.buildDrawList(list);
+    ASSERT_EQ(list.commands.size(), 1u);
+    std::vector<int> quads;
+    for (std::size_t v = 0; v < list.commands[0].vertices.size(); v += 6)
+        quads.push_back(int(std::lround(list.commands[0].vertices[v].color.r * 20)) - 1);
+    std::vector<int> backToFront(std::size_t(count), 0);
+    for (int q = 0; q < count; ++q) backToFront[std::size_t(q)] = q;
+    std::stable_sort(backToFront.begin(), backToFront.end(),
+                     [&](int a, int b) { return depths[a] < depths[b]; });
+    EXPECT_EQ(quads, backToFront);
+    // Both triangles of a quad follow each other.
+    for (std::size_t v = 0; v < list.commands[0].vertices.size(); ++v)
+        EXPECT_EQ(list.commands[0].vertices[v].color, list.commands[0].vertices[v / 6 * 6].color);
+}
+
+TEST(Drawing, WhatLiesUnderAnOpaquePictureOverTheWholeScreenIsNotDrawn) {
+    struct Case {
+        const char* what;
+        Vec2 size;
+        Color colour;
+        bool opaquePicture;
+        BlendMode blend;
+        float turn;
+        float fill;  // below 1: filled from the left that far
+        bool hides;
+    };
+    const Case cases[] = {
+        {"the screen exactly", {720, 1280}, Color::white(), true, BlendMode::Alpha, 0, 1, true},
+        {"more than the screen", {800, 1400}, {0.2f, 0.1f, 0.3f, 1}, true, BlendMode::Alpha, 0, 1, true},
+        {"see-through", {720, 1280}, {1, 1, 1, 0.95f}, true, BlendMode::Alpha, 0, 1, false},
+        {"a picture with clear pixels", {720, 1280}, Color::white(), false, BlendMode::Alpha, 0, 1, false},
+        {"narrower than the screen", {700, 1280}, Color::white(), true, BlendMode::Alpha, 0, 1, false},
+        {"added, not painted over", {720, 1280}, Color::white(), true, BlendMode::Additive, 0, 1, false},
+        {"turned", {1600, 1600}, Color::white(), true, BlendMode::Alpha, 10, 1, false},
+        {"half filled", {720, 1280}, Color::white(), true, BlendMode::Alpha, 0, 0.5f, false},
+    };
+    auto picture = std::make_shared<Image>("page", 4, 4);
+    for (std::size_t i = 3; i < picture->rgba.size(); i += 4) picture->rgba[i] = 255;
+    auto clear = std::make_shared<Image>(*picture);
+    clear->rgba[3] = 0;
+    picture->opaque = true;
+    const Color under{0.25f, 0, 0, 1}, over{0.75f, 0, 0, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        GameObject* scene = GameObject::create("scene");
+        auto& below = GameObject::create("below", scene)->addComponent<UIImage>();
+        below.setColor(under);
+        GameObject* page = GameObject::create("page");
+        page->transform().setLocalEulerAngles({0, 0, c.turn});
+        auto& cover = page->addComponent<UIImage>();
+        cover.size = c.size;
+        cover.setColor(c.colour);
+        cover.setSprite(c.opaquePicture ? ImagePtr(picture) : ImagePtr(clear));
+        cover.blend = c.blend;
+        if (c.fill < 1) {
+            cover.fillMethod = FillMethod::Horizontal;
+            cover.setFillAmount(c.fill);
+        }
+        GameObject::create("button", page)->addComponent<UIImage>().setColor(over);
+        DrawList list;
+        engine.buildDrawList(list);
+        std::vector<float> drawn;
+        for (const DrawCommand& command : list.commands) drawn.push_back(command.vertices[0].color.r);
+        if (c.hides)
+            EXPECT_EQ(drawn, (std::vector<float>{c.colour.r, over.r}));
+        else
+            EXPECT_EQ(drawn, (std::vector<float>{under.r, c.colour.r, over.r}));
     }
 }
 
