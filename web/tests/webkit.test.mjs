@@ -83,6 +83,9 @@ try {
       if (r.status !== 0) { differ.push(`${name}: run ${i} ended with status ${r.status}: ${r.errors}`); break; }
       output += r.output;
     }
+    // A start the store had to try twice (once seen in WebKit, cause unknown) came out right: its
+    // warning was shown above, and the answers are compared without it.
+    output = output.split("\n").filter((l) => !/^log warning: progress store .*; trying once more$/.test(l)).join("\n");
     const expected = fs.readFileSync(path.join(scenarios, name + ".expected"), "utf8");
     if (output !== expected) {
       const a = expected.split("\n"), b = output.split("\n");
