@@ -773,4 +773,138 @@ TEST_F(SqliteStoreTest, ASaveThatIsALinkIsNeitherReadNorWritten) {
     EXPECT_EQ(describe(openProgressStore(elsewhere)->get("STORECOINS")), describe(StoreValue{std::int32_t{500}}));
 }
 
+// SQLite connections opened from now on answer "string or blob too big" to anything longer than
+// `length` bytes (the schema's text included), the first `connections` of them; the others are
+// as usual. The store's own file never holds anything that long.
+class TooBigFromSqlite {
+  public:
+    TooBigFromSqlite(int connections, int length) {
+        left() = connections;
+        limit() = length;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&onOpen));
+    }
+    ~TooBigFromSqlite() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&onOpen)); }
+    TooBigFromSqlite(const TooBigFromSqlite&) = delete;
+    TooBigFromSqlite& operator=(const TooBigFromSqlite&) = delete;
+
+  private:
+    static int& left() {
+        static int n = 0;
+        return n;
+    }
+    static int& limit() {
+        static int n = 0;
+        return n;
+    }
+    static int onOpen(sqlite3* db, const char**, const sqlite3_api_routines*) {
+        if (left() > 0) {
+            --left();
+            sqlite3_limit(db, SQLITE_LIMIT_LENGTH, limit());
+        }
+        return SQLITE_OK;
+    }
+};
+
+std::vector<std::string> linesAt(LogLevel level, const std::vector<LogLine>& lines) {
+    std::vector<std::string> out;
+    for (const LogLine& line : lines)
+        if (line.level == level) out.push_back(line.text);
+    return out;
+}
+
+// A start at which SQLite once answers what the store's small file cannot give ("string or blob
+// too big", as the page once got in WebKit) tries the file once more: the progress is read and
+// saved as usual, and the log says what failed first, with SQLite's code and call. When it
+// answers so every time, the game plays on without saving, the log line says exactly what
+// failed, and the file is left as it was.
+TEST_F(SqliteStoreTest, AStartRefusedOnceIsTriedAgainAndAlwaysSaysWhatFailed) {
+    struct Case {
+        const char* name;
+        int refusedOpens;
+        bool saves;
+    };
+    const std::vector<Case> cases = {{"refused once", 1, true}, {"refused every time", 1000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = tmp / ("data-" + std::string(c.refusedOpens == 1 ? "once" : "always"));
+        {
+            auto store = openProgressStore(dir);
+            store->set("STORECOINS", std::int32_t{500});
+            store->set("BG", std::int32_t{2});
+        }
+        const std::string before = readBytes(dir + "/progress.db");
+        Log::clear();
+        {
+            TooBigFromSqlite refusing(c.refusedOpens, 10);
+            auto store = openProgressStore(dir);
+            const std::vector<LogLine> lines = Log::take();
+            const std::string detail =
+                "string or blob too big) [SQLite result 18 (string or blob too big) from "
+                "sqlite3_prepare_v2 of the read of the schema]";
+            if (c.saves) {
+                ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << store->problem();
+                EXPECT_EQ(store->problem(), "");
+                EXPECT_EQ(linesAt(LogLevel::Error, lines), std::vector<std::string>{});
+                const std::vector<std::string> warnings = linesAt(LogLevel::Warning, lines);
+                ASSERT_EQ(warnings.size(), 1u);
+                EXPECT_NE(warnings[0].find("did not open (" + detail + "; trying once more"),
+                          std::string::npos)
+                    << warnings[0];
+                EXPECT_EQ(describe(store->get("STORECOINS")), describe(StoreValue{std::int32_t{500}}));
+                store->set("STORECOINS", std::int32_t{505});
+                EXPECT_TRUE(store->saved("STORECOINS"));
+            } else {
+                EXPECT_NE(dynamic_cast<MemoryStore*>(store.get()), nullptr);
+                EXPECT_NE(store->problem().find("the save file progress.db cannot be written (string or blob too big)"),
+                          std::string::npos)
+                    << store->problem();
+                EXPECT_EQ(store->problem().find("SQLite result"), std::string::npos)
+                    << "the player's sentence carries the log's detail";
+                // The player's sentence, and the line for the log.
+                std::vector<std::string> errors = linesAt(LogLevel::Error, lines);
+                std::erase(errors, store->problem());
+                ASSERT_EQ(errors.size(), 1u);
+                EXPECT_TRUE(errors[0].starts_with("progress store " + dir + "/progress.db: the save file "
+                                                  "progress.db cannot be written (string or blob too big)"))
+                    << errors[0];
+                EXPECT_TRUE(errors[0].ends_with(detail.substr(detail.find(" ["))))
+                    << errors[0];
+            }
+        }
+        EXPECT_EQ(asideCopies(dir), std::vector<std::string>{});
+        if (!c.saves) {
+            EXPECT_TRUE(readBytes(dir + "/progress.db") == before) << "the file changed";
+        }
+        auto reopened = openProgressStore(dir);
+        EXPECT_EQ(describe(reopened->get("STORECOINS")),
+                  describe(StoreValue{std::int32_t{c.saves ? 505 : 500}}));
+        EXPECT_EQ(describe(reopened->get("BG")), describe(StoreValue{std::int32_t{2}}));
+    }
+}
+
+// A value SQLite refuses to take is never saved as no value: the save fails with SQLite's own
+// reason and the call that refused, the value waits in memory, and the row keeps its last value.
+TEST_F(SqliteStoreTest, AValueSqliteRefusesIsNotSavedAsNothing) {
+    const std::string dir = tmp / "data";
+    { openProgressStore(dir)->set("name", std::string("short")); }
+    TooBigFromSqlite refusing(1, 2000);
+    auto store = openProgressStore(dir);
+    ASSERT_NE(dynamic_cast<SqliteStore*>(store.get()), nullptr) << store->problem();
+    Log::clear();
+    const std::string longName(5000, 'n');
+    store->set("name", longName);
+    EXPECT_FALSE(store->saved("name"));
+    EXPECT_EQ(describe(store->get("name")), describe(StoreValue{longName}));
+    const std::vector<std::string> warnings = linesAt(LogLevel::Warning, Log::take());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cannot be written (string or blob too big) saving \"name\""), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("[SQLite result 18 (string or blob too big) from sqlite3_bind_text of the "
+                               "value for \"name\"]"),
+              std::string::npos)
+        << warnings[0];
+    store.reset();
+    EXPECT_EQ(describe(openProgressStore(dir)->get("name")), describe(StoreValue{std::string("short")}));
+}
+
 }  // namespace

@@ -58,16 +58,46 @@ struct Outcome {
     Verdict verdict = Verdict::Ok;
     std::string reason;
     bool busy = false;  // another program held the file
+    int code = 0;       // SQLite's extended result code, when SQLite said no
+    std::string call;   // what was asked of SQLite then
 };
 
+// The call and SQLite's exact code, for the log after the reason ("" when SQLite said nothing).
+std::string sqliteDetail(int code, const std::string& call) {
+    if (code == 0) return "";
+    return " [SQLite result " + std::to_string(code) + " (" + sqlite3_errstr(code) + ") from " +
+           call + "]";
+}
+std::string sqliteDetail(const Outcome& o) { return sqliteDetail(o.code, o.call); }
+
 // What a failed call says about the file: damaged content is moved aside; anything else
-// (permissions, I/O, locks, memory) leaves the file alone.
-Outcome failure(int rc, sqlite3* db) {
+// (permissions, I/O, locks, memory) leaves the file alone. `call` names what was asked.
+Outcome failure(int rc, sqlite3* db, const std::string& call) {
     int primary = rc & 0xff;
     Verdict v = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? Verdict::Damaged
                                                                         : Verdict::Unusable;
+    // Every connection is opened with extended result codes: rc is the exact one.
     return {v, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc),
-            primary == SQLITE_BUSY || primary == SQLITE_LOCKED};
+            primary == SQLITE_BUSY || primary == SQLITE_LOCKED, rc, call};
+}
+
+// A failure at the start that says nothing lasting about the file or its place: SQLite handed
+// back an answer that the store's own small file cannot give (a string or blob too big, memory,
+// misuse, a plain error or I/O error). Such an open is tried once more before the game gives
+// up saving; the file is only read until an open works, so trying again risks nothing.
+bool worthAnotherTry(const Outcome& o) {
+    if (o.verdict != Verdict::Unusable || o.code == 0 || o.busy) return false;
+    switch (o.code & 0xff) {
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_FULL:
+        case SQLITE_NOLFS:
+            return false;
+        default:
+            return true;
+    }
 }
 
 class Statement {
@@ -82,7 +112,12 @@ class Statement {
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int step() {
         if (rc_ != SQLITE_OK) return rc_;
+        stepped_ = true;
         return sqlite3_step(stmt_);
+    }
+    // Which call gave the last error, for the log.
+    std::string call(const std::string& what) const {
+        return (stepped_ ? "sqlite3_step of " : "sqlite3_prepare_v2 of ") + what;
     }
     std::string text(int col) const {
         const unsigned char* p = sqlite3_column_text(stmt_, col);
@@ -95,6 +130,7 @@ class Statement {
   private:
     sqlite3_stmt* stmt_ = nullptr;
     int rc_;
+    bool stepped_ = false;
 };
 
 // Runs a query that yields one row with one value (the pragmas below).
@@ -104,7 +140,7 @@ bool queryOne(sqlite3* db, const char* sql, std::string* textOut, sqlite3_int64*
     int rc = s.step();
     if (rc != SQLITE_ROW) {
         out = rc == SQLITE_DONE ? Outcome{Verdict::Damaged, std::string("no answer to ") + sql}
-                                : failure(rc, db);
+                                : failure(rc, db, s.call(sql));
         return false;
     }
     if (textOut) *textOut = s.text(0);
@@ -133,7 +169,7 @@ Outcome checkSchema(sqlite3* db, bool& empty) {
         else
             other = true;
     }
-    if (rc != SQLITE_DONE) return failure(rc, db);
+    if (rc != SQLITE_DONE) return failure(rc, db, s.call("the read of the schema"));
     empty = objects == 0;
     if (empty) return {};
     // Object names come from the file: the reason names none of them (it reaches the terminal).
@@ -176,10 +212,10 @@ Outcome checkFile(sqlite3* db, bool& fresh) {
     return out;
 }
 
-Outcome exec(sqlite3* db, const char* sql) {
+Outcome exec(sqlite3* db, const char* sql, const char* what = nullptr) {
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) return {};
-    Outcome out = failure(rc, db);
+    Outcome out = failure(rc, db, std::string("sqlite3_exec of ") + (what ? what : sql));
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);  // harmless when none is open
     return out;
 }
@@ -205,7 +241,7 @@ Outcome prepareForWrites(sqlite3* db, const std::string& path, bool fresh, bool&
     if (fresh) {
         std::string sql = std::string("BEGIN IMMEDIATE; ") + kCreateTable +
                           "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + "; COMMIT";
-        return exec(db, sql.c_str());
+        return exec(db, sql.c_str(), "the making of table prefs");
     }
     // Rewriting the version is a write: a file or folder we cannot write shows up now, not at
     // the first save. It waits no longer than a save does.
@@ -273,7 +309,7 @@ Opened tryOpen(const std::string& path) {
                                  SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) {
-        r.outcome = failure(rc, r.db);
+        r.outcome = failure(rc, r.db, "sqlite3_open_v2");
         closeDb(r.db, true);
         r.db = nullptr;
         return r;
@@ -292,10 +328,13 @@ Opened tryOpen(const std::string& path) {
         const char* setSql =
             "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
             "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+        const char* preparing = "sqlite3_prepare_v3 of the read";
         rc = sqlite3_prepare_v3(r.db, getSql, -1, SQLITE_PREPARE_PERSISTENT, &r.get, nullptr);
-        if (rc == SQLITE_OK)
+        if (rc == SQLITE_OK) {
+            preparing = "sqlite3_prepare_v3 of the save";
             rc = sqlite3_prepare_v3(r.db, setSql, -1, SQLITE_PREPARE_PERSISTENT, &r.set, nullptr);
-        if (rc != SQLITE_OK) r.outcome = failure(rc, r.db);
+        }
+        if (rc != SQLITE_OK) r.outcome = failure(rc, r.db, preparing);
     }
     if (r.outcome.verdict != Verdict::Ok) {
         sqlite3_finalize(r.get);
@@ -510,8 +549,9 @@ bool readAll(const std::string& path, std::unordered_map<std::string, StoreValue
 }
 
 // Progress that cannot be saved: the player is told at once, and plays with what the file holds
-// if it can be read, else from the start.
-std::unique_ptr<StoreBackend> unsaved(const std::string& path, const std::string& why) {
+// if it can be read, else from the start. `detail` (SQLite's code and call) is for the log only.
+std::unique_ptr<StoreBackend> unsaved(const std::string& path, const std::string& why,
+                                      const std::string& detail = "") {
     std::unordered_map<std::string, StoreValue> values;
     std::string error;
     std::error_code ec;
@@ -524,7 +564,8 @@ std::unique_ptr<StoreBackend> unsaved(const std::string& path, const std::string
                                                 ". This game starts from the beginning."
                                           : "Progress cannot be saved: " + why +
                                                 ". Changes last until the game ends.";
-    Log::error("progress store " + path + ": " + why + (error.empty() ? "" : " (" + error + ")"));
+    Log::error("progress store " + path + ": " + why + (error.empty() ? "" : " (" + error + ")") +
+               detail);
     auto store = std::make_unique<MemoryStore>(problem);
     for (auto& [k, v] : values) store->set(k, v);
     return store;
@@ -558,12 +599,13 @@ void SqliteStore::close() {
     db_ = nullptr;
 }
 
-void SqliteStore::reportFailure(const std::string& what, const std::string& keys, bool lasting) {
+void SqliteStore::reportFailure(const std::string& what, const std::string& keys, bool lasting,
+                                const std::string& detail) {
     std::string saving = keys.empty() ? "" : " saving " + keys;
     if (!lasting) {
         if (!busyReported_)
             Log::warning("progress store " + path_ + " " + what + saving +
-                         "; the change waits in memory and is saved at the next chance");
+                         "; the change waits in memory and is saved at the next chance" + detail);
         busyReported_ = true;
         return;
     }
@@ -571,7 +613,7 @@ void SqliteStore::reportFailure(const std::string& what, const std::string& keys
     failureReported_ = true;
     // The details for the log; the player's line follows as the error.
     Log::warning("progress store " + path_ + " " + what + saving +
-                 "; changes wait in memory and are tried again");
+                 "; changes wait in memory and are tried again" + detail);
     reportProblem("Progress cannot be saved: the save file " + std::string(kFileName) + " " + what +
                   ". The game tries again.");
 }
@@ -580,16 +622,20 @@ std::optional<StoreValue> SqliteStore::get(const std::string& key) {
     if (auto it = inTransaction_.find(key); it != inTransaction_.end()) return it->second;
     if (auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
     if (!db_) return std::nullopt;
-    sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    int rc = sqlite3_bind_text(get_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    const char* call = "sqlite3_bind_text of the key";
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(get_);
+        call = "sqlite3_step of the read";
+    }
     std::optional<StoreValue> result;
     bool readable = true;
-    int rc = sqlite3_step(get_);
     if (rc == SQLITE_ROW) {
         result = decode(get_, 0, 1);
         readable = result.has_value();
     } else if (rc != SQLITE_DONE) {
         Log::error("progress store " + path_ + " could not read \"" + key + "\" (" +
-                   sqlite3_errmsg(db_) + ")");
+                   sqlite3_errmsg(db_) + ")" + sqliteDetail(rc, call));
     }
     sqlite3_reset(get_);
     sqlite3_clear_bindings(get_);
@@ -601,21 +647,43 @@ std::optional<StoreValue> SqliteStore::get(const std::string& key) {
     return result;
 }
 
+void SqliteStore::noteFailure(int rc, std::string call) {
+    failedCode_ = rc;
+    failedCall_ = std::move(call);
+    failureText_ = db_ && (sqlite3_errcode(db_) & 0xff) == (rc & 0xff) ? sqlite3_errmsg(db_)
+                                                                        : sqlite3_errstr(rc);
+}
+
 bool SqliteStore::writeRow(const std::string& key, const StoreValue& value) {
-    sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    // A value SQLite does not take (one too long for it) never leaves the row saved without it:
+    // the save fails with SQLite's reason.
+    int rc = SQLITE_OK;
+    const char* refused = "";
+    auto bind = [&](int result, const char* call) {
+        if (rc != SQLITE_OK || result == SQLITE_OK) return;
+        rc = result;
+        refused = call;
+    };
+    bind(sqlite3_bind_text(set_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC),
+         "sqlite3_bind_text of the key");
     if (const auto* i = std::get_if<std::int32_t>(&value)) {
-        sqlite3_bind_int(set_, 2, kInt);
-        sqlite3_bind_int64(set_, 3, *i);
+        bind(sqlite3_bind_int(set_, 2, kInt), "sqlite3_bind_int of the kind");
+        bind(sqlite3_bind_int64(set_, 3, *i), "sqlite3_bind_int64 of the value");
     } else if (const auto* f = std::get_if<float>(&value)) {
-        sqlite3_bind_int(set_, 2, kFloat);
-        sqlite3_bind_int64(set_, 3, std::bit_cast<std::uint32_t>(*f));
+        bind(sqlite3_bind_int(set_, 2, kFloat), "sqlite3_bind_int of the kind");
+        bind(sqlite3_bind_int64(set_, 3, std::bit_cast<std::uint32_t>(*f)),
+             "sqlite3_bind_int64 of the value");
     } else {
         const std::string& s = std::get<std::string>(value);
-        sqlite3_bind_int(set_, 2, kString);
-        sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        bind(sqlite3_bind_int(set_, 2, kString), "sqlite3_bind_int of the kind");
+        bind(sqlite3_bind_text(set_, 3, s.data(), static_cast<int>(s.size()), SQLITE_STATIC),
+             "sqlite3_bind_text of the value");
     }
-    int rc = sqlite3_step(set_);
-    if (rc != SQLITE_DONE) failedCode_ = rc;
+    const std::string of = " for \"" + key + "\"";
+    if (rc != SQLITE_OK)
+        noteFailure(rc, refused + of);
+    else if ((rc = sqlite3_step(set_)) != SQLITE_DONE)
+        noteFailure(rc, "sqlite3_step of the save" + of);
     sqlite3_reset(set_);
     sqlite3_clear_bindings(set_);
     return rc == SQLITE_DONE;
@@ -652,8 +720,7 @@ void SqliteStore::begin() {
     failedCode_ = SQLITE_OK;
     if (!db_ || std::chrono::steady_clock::now() < retryAt_) return;
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        failedCode_ = sqlite3_extended_errcode(db_);
-        failureText_ = sqlite3_errmsg(db_);
+        noteFailure(sqlite3_extended_errcode(db_), "sqlite3_exec of BEGIN IMMEDIATE");
         return;
     }
     writing_ = true;
@@ -670,10 +737,9 @@ void SqliteStore::end() {
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             committed = true;
         } else {
-            failedCode_ = sqlite3_extended_errcode(db_);
+            noteFailure(sqlite3_extended_errcode(db_), "sqlite3_exec of COMMIT");
         }
     }
-    if (!committed && failedCode_ != SQLITE_OK && db_) failureText_ = sqlite3_errmsg(db_);
     if (db_ && sqlite3_get_autocommit(db_) == 0)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     writing_ = false;
@@ -708,7 +774,7 @@ void SqliteStore::end() {
                      : std::chrono::duration_cast<std::chrono::steady_clock::duration>(kRetryAfterFailure));
     reportFailure(busy ? "is busy (another program holds it)"
                        : "cannot be written (" + failureText_ + ")",
-                  keys, !busy);
+                  keys, !busy, sqliteDetail(failedCode_, failedCall_));
 }
 
 std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
@@ -730,6 +796,11 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
         dropStaleIndex(path);
 
         Opened first = tryOpen(path);
+        if (worthAnotherTry(first.outcome)) {
+            Log::warning("progress store " + path + " did not open (" + first.outcome.reason + ")" +
+                         sqliteDetail(first.outcome) + "; trying once more");
+            first = tryOpen(path);
+        }
         if (first.outcome.verdict == Verdict::Ok) {
             if (first.busy)
                 Log::warning("progress store " + path +
@@ -740,7 +811,7 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
         }
         if (first.outcome.verdict == Verdict::Unusable)
             return unsaved(path, "the save file " + std::string(kFileName) + " cannot be written (" +
-                                     first.outcome.reason + ")");
+                                     first.outcome.reason + ")", sqliteDetail(first.outcome));
 
         std::string error;
         std::string aside = moveAside(path, error);
@@ -751,9 +822,9 @@ std::unique_ptr<StoreBackend> openProgressStore(const std::string& dataDir) {
         if (fresh.outcome.verdict != Verdict::Ok)
             return unsaved(path, "the save file " + std::string(kFileName) + " was damaged and was moved aside to " +
                                      aside + ", but a fresh one cannot be started (" +
-                                     fresh.outcome.reason + ")");
+                                     fresh.outcome.reason + ")", sqliteDetail(fresh.outcome));
         Log::errorForPlayer("progress store " + path + " is unreadable (" + first.outcome.reason +
-                   "); moved it aside to " + aside + " and started fresh");
+                   "); moved it aside to " + aside + " and started fresh" + sqliteDetail(first.outcome));
         return std::unique_ptr<StoreBackend>(new SqliteStore(fresh.db, path, fresh.get, fresh.set));
     } catch (const std::exception& e) {
         std::string problem = std::string("Progress cannot be saved: ") + e.what() +

@@ -45,7 +45,11 @@ class SqliteStore : public StoreBackend {
     void begin();
     void end();
     bool writeRow(const std::string& key, const StoreValue& value);
-    void reportFailure(const std::string& what, const std::string& keys, bool lasting);
+    // The save's failure: SQLite's code, the call that gave it and SQLite's reason.
+    void noteFailure(int rc, std::string call);
+    // `detail` (SQLite's code and call) goes to the log only, after the text.
+    void reportFailure(const std::string& what, const std::string& keys, bool lasting,
+                       const std::string& detail);
 
     sqlite3* db_;
     std::string path_;
@@ -58,6 +62,7 @@ class SqliteStore : public StoreBackend {
     int depth_ = 0;
     bool writing_ = false;  // the running transaction is writing to the file
     int failedCode_ = 0;
+    std::string failedCall_;
     std::string failureText_;
     std::chrono::steady_clock::time_point retryAt_{};
     bool failureReported_ = false;
