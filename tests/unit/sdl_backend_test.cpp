@@ -1245,6 +1245,26 @@ void windowManagerChild(int display, int width, int height, int shapeW, int shap
     std::exit(failures ? 1 : 0);
 }
 
+// Runs `child` in a process of its own and gives its wait status. SDL waits for the window manager
+// to map a new window without end; a manager that never does (seen once on a loaded machine) ends
+// the child after `seconds`, and the window gets one more try.
+int windowChildStatus(const std::function<void()>& child, unsigned seconds) {
+    int status = 0;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(seconds);
+            child();
+            std::exit(failures ? 1 : 0);
+        }
+        waitpid(pid, &status, 0);
+        if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGALRM) break;
+        std::fprintf(stderr, "NOTE: the window was not on the display after %u s (try %d)\n",
+                     seconds, attempt);
+    }
+    return status;
+}
+
 TEST(SdlWindowWithWindowManager, AWindowTooLargeFitsTheDisplayWithItsFrame) {
     XVFB_OR_SKIP(server, display);
     const std::string name = ":" + std::to_string(display);
@@ -1265,9 +1285,11 @@ TEST(SdlWindowWithWindowManager, AWindowTooLargeFitsTheDisplayWithItsFrame) {
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (up) {
-        EXPECT_EXIT(windowManagerChild(display, 3000, 3000, 9, 16), ::testing::ExitedWithCode(0), "");
+        const int tooLarge = windowChildStatus([&] { windowManagerChild(display, 3000, 3000, 9, 16); }, 60);
+        EXPECT_TRUE(WIFEXITED(tooLarge) && WEXITSTATUS(tooLarge) == 0) << "wait status " << tooLarge;
         // Exactly the display's height: only the frame makes it too tall.
-        EXPECT_EXIT(windowManagerChild(display, 450, 720, 450, 720), ::testing::ExitedWithCode(0), "");
+        const int exact = windowChildStatus([&] { windowManagerChild(display, 450, 720, 450, 720); }, 60);
+        EXPECT_TRUE(WIFEXITED(exact) && WEXITSTATUS(exact) == 0) << "wait status " << exact;
     }
     kill(wm, SIGTERM);
     waitpid(wm, nullptr, 0);
