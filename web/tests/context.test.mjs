@@ -39,6 +39,9 @@ await run(240000, cleanup, async () => {
   const page = context.pages()[0] || (await context.newPage());
   const problems = [];
   page.on("console", (m) => {
+    // Chromium's performance notes are no fault: the start reads back a pixel to check that the
+    // renderer draws right, which it calls a GPU stall when its GPU process is busy.
+    if (/GL Driver Message \([^)]*\bPerformance\b/.test(m.text())) return;
     if (m.type() === "error" || /WebGL|GL_/.test(m.text())) problems.push(m.type() + ": " + m.text());
   });
   page.on("pageerror", (e) => problems.push(String(e)));
