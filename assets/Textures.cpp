@@ -368,9 +368,7 @@ ImagePtr texture(std::string_view name) {
         // texture lets ours go (made fresh, the picture is not yet shared).
         Image& made = *std::const_pointer_cast<Image>(image);
         made.remake = [key = std::string(name)] { return make(key)->rgba; };
-        made.opaque = true;
-        for (std::size_t i = 3; i < made.rgba.size() && made.opaque; i += 4)
-            made.opaque = made.rgba[i] == 255;
+        made.opaque = everyPixelOpaque(made.rgba);
         return image;
     });
 }

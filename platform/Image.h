@@ -57,3 +57,10 @@ private:
 };
 
 using ImagePtr = std::shared_ptr<const Image>;
+
+// Every pixel of these RGBA bytes has full alpha.
+inline bool everyPixelOpaque(const std::vector<std::uint8_t>& rgba) {
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        if (rgba[i] != 255) return false;
+    return true;
+}

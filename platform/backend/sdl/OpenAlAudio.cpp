@@ -56,7 +56,7 @@ class OpenAlAudio final : public AudioBackend {
             release(source);
             return id;
         }
-        voices_[id] = {source, params.loop, order_++, clip, params};
+        voices_[id] = {source, order_++, clip, params};
         return id;
     }
 
@@ -65,7 +65,6 @@ class OpenAlAudio final : public AudioBackend {
         // The same values again change nothing (the browser's OpenAL does work for each).
         if (it == voices_.end() || it->second.applied == params) return;
         apply(it->second.source, params);
-        it->second.loop = params.loop;
         it->second.applied = params;
     }
 
@@ -112,7 +111,6 @@ class OpenAlAudio final : public AudioBackend {
     };
     struct Voice {
         ALuint source = 0;
-        bool loop = false;
         std::uint64_t order = 0;  // start order, for stealing the oldest
         AudioClipPtr clip;        // keeps the buffer's clip (and so the buffer) alive
         VoiceParams applied;      // what the source was last given
@@ -217,9 +215,9 @@ class OpenAlAudio final : public AudioBackend {
                 victim = it;
                 continue;
             }
-            const bool better = it->second.loop == victim->second.loop
+            const bool better = it->second.applied.loop == victim->second.applied.loop
                                     ? it->second.order < victim->second.order
-                                    : !it->second.loop;
+                                    : !it->second.applied.loop;
             if (better) victim = it;
         }
         if (victim == voices_.end()) return 0;

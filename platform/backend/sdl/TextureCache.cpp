@@ -41,9 +41,9 @@ const TextureCache::ImageTexture* TextureCache::image(const ImagePtr& image) {
         SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    bool opaque = true, white = true;
+    const bool opaque = everyPixelOpaque(rgba);
+    bool white = opaque;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
-    for (std::size_t i = 3; i < bytes && opaque; i += 4) opaque = rgba[i] == 255;
     for (std::size_t i = 0; i < bytes && white; ++i) white = rgba[i] == 255;
     const SDL_Rect inside = opaque ? SDL_Rect{0, 0, 0, 0} : opaqueInside(*image);
     // The texture is the picture (with SDL's software renderer, in our own memory too): a picture
