@@ -80,6 +80,11 @@ void drawListFrames(benchmark::State& state, bool shop) {
         game->engine().buildDrawList(list);
         benchmark::DoNotOptimize(list.commands.data());
     }
+    // What a frame hands the renderer: its commands and their corners.
+    std::size_t corners = 0;
+    for (const DrawCommand& c : list.commands) corners += c.vertices.size();
+    state.counters["commands"] = double(list.commands.size());
+    state.counters["corners"] = double(corners);
     Log::clear();
 }
 void spin_draw_list(benchmark::State& state) { drawListFrames(state, false); }

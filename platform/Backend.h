@@ -46,6 +46,15 @@ struct DrawCommand {
     TextDraw text;                     // for Kind::Text
 };
 
+// A rectangle of the screen, in screen pixels (y down).
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool holds(float ax0, float ay0, float ax1, float ay1) const {
+        return ax0 >= x0 && ay0 >= y0 && ax1 <= x1 && ay1 <= y1;
+    }
+    bool holdsScreen() const;  // all of the screen
+};
+
 struct DrawList {
     Color clearColor = Color::black();
     std::vector<DrawCommand> commands;

@@ -645,8 +645,7 @@ void Engine::runTriggers() {
 void Engine::buildDrawList(DrawList& out) {
     out.clear();
     DrawContext ctx{out};
-    // Everything to draw, in order; what lies under the last renderer that hides all below it
-    // (the shop's page over the game scene) is never seen, so it is not drawn at all.
+    // Everything to draw, in order.
     std::vector<const Renderer*>& order = drawOrder_;
     order.clear();
     std::function<void(GameObject&)> visit = [&](GameObject& o) {
@@ -656,10 +655,34 @@ void Engine::buildDrawList(DrawList& out) {
         for (auto& ch : o.children()) visit(*ch);
     };
     for (auto& r : roots_) visit(*r);
+    // The opaque covers, from the last drawn back: what lies under the last one that covers the
+    // whole screen (the shop's page over the game scene) is never seen, so it is not drawn at
+    // all; each renderer drawn learns the covers drawn after it.
+    std::vector<ScreenRect>& covers = covers_;
+    std::vector<std::size_t>& coverAt = coverAt_;
+    covers.clear();
+    coverAt.clear();
     std::size_t first = order.size();
-    while (first > 0 && !order[first - 1]->hidesWhatIsBelow(ctx)) --first;
+    while (first > 0) {
+        ScreenRect cover;
+        if (!order[first - 1]->opaqueCover(ctx, cover)) {
+            --first;
+            continue;
+        }
+        covers.push_back(cover);
+        coverAt.push_back(first - 1);
+        if (cover.holdsScreen()) break;
+        --first;
+    }
     if (first > 0) --first;  // the one that hides the rest is drawn
-    for (std::size_t i = first; i < order.size(); ++i) order[i]->draw(ctx);
+    // Newest first: the covers over renderer i are those of the first entries drawn after it.
+    std::size_t above = covers.size();
+    for (std::size_t i = first; i < order.size(); ++i) {
+        while (above > 0 && coverAt[above - 1] <= i) --above;
+        ctx.coversAbove = covers.data();
+        ctx.coversAboveCount = above;
+        order[i]->draw(ctx);
+    }
 }
 
 // ---- the game's view ---------------------------------------------------------------------

@@ -204,6 +204,8 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<const Renderer*> drawOrder_;  // buildDrawList's, kept between frames
+    std::vector<ScreenRect> covers_;          // the opaque covers among them, the last first
+    std::vector<std::size_t> coverAt_;        // where each is in the order
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<SceneInfo> scenes_;
     std::string sceneName_;

@@ -145,12 +145,16 @@ void UIImage::draw(DrawContext& ctx) const {
     ctx.list.commands.push_back(std::move(cmd));
 }
 
-bool UIImage::hidesWhatIsBelow(const DrawContext& ctx) const {
+bool ScreenRect::holdsScreen() const {
+    return holds(0, 0, float(kLogicalWidth), float(kLogicalHeight));
+}
+
+bool UIImage::opaqueCover(const DrawContext& ctx, ScreenRect& out) const {
     const ImagePtr& picture = material.mainTexture;
     if (blend != BlendMode::Alpha || !picture || !picture->opaque) return false;
     if (fillMethod != FillMethod::None && fillAmount_ < 1) return false;
     if (clampColor(material.drawColor()).a < 1) return false;
-    // Its corners as draw() places them: an unturned rectangle over every pixel of the screen.
+    // Its corners as draw() places them: an unturned rectangle.
     const Mat4 m = transform().localToWorld();
     const float hw = size.x / 2, hh = size.y / 2;
     Vec2 corner[4];
@@ -163,9 +167,9 @@ bool UIImage::hidesWhatIsBelow(const DrawContext& ctx) const {
                           std::abs(corner[0].x - corner[2].x) < eps &&
                           std::abs(corner[1].x - corner[3].x) < eps;
     if (!unturned) return false;
-    const float x0 = std::min(corner[0].x, corner[1].x), x1 = std::max(corner[0].x, corner[1].x);
-    const float y0 = std::min(corner[0].y, corner[2].y), y1 = std::max(corner[0].y, corner[2].y);
-    return x0 <= 0 && y0 <= 0 && x1 >= float(kLogicalWidth) && y1 >= float(kLogicalHeight);
+    out = {std::min(corner[0].x, corner[1].x), std::min(corner[0].y, corner[2].y),
+           std::max(corner[0].x, corner[1].x), std::max(corner[0].y, corner[2].y)};
+    return out.x1 > out.x0 && out.y1 > out.y0;
 }
 
 // ---- Text --------------------------------------------------------------------------------
@@ -246,15 +250,20 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     for (std::size_t i = 0; i < pos.size(); ++i) {
         world[i] = Vec3(m * glm::vec4(pos[i], 1));
         screen[i] = ctx.toScreen(world[i]);
-        minX = std::min(minX, world[i].x);
-        maxX = std::max(maxX, world[i].x);
-        minY = std::min(minY, world[i].y);
-        maxY = std::max(maxY, world[i].y);
+        minX = std::min(minX, screen[i].x);
+        maxX = std::max(maxX, screen[i].x);
+        minY = std::min(minY, screen[i].y);
+        maxY = std::max(maxY, screen[i].y);
     }
-    // Whole mesh off screen: nothing to draw.
-    if (maxX < -kLogicalWidth / 2.0f - 50 || minX > kLogicalWidth / 2.0f + 50 ||
-        maxY < -kLogicalHeight / 2.0f - 50 || minY > kLogicalHeight / 2.0f + 50)
+    // Whole mesh off screen, or under what is drawn after it: nothing to draw. A triangle's
+    // outline band reaches a pixel past it, and one more keeps clear of the cover's own edge.
+    constexpr float kFeather = 1.0f, kCoverMargin = kFeather + 1.0f;
+    if (maxX < -50 || minX > kLogicalWidth + 50.0f || maxY < -50 || minY > kLogicalHeight + 50.0f)
         return;
+    if (ctx.hiddenByCovers(minX - kCoverMargin, minY - kCoverMargin, maxX + kCoverMargin,
+                           maxY + kCoverMargin))
+        return;
+    const bool covered = ctx.coversAboveCount > 0;
 
     const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
     const Vec3 camera(0, 0, ctx.cameraDistance);
@@ -282,6 +291,16 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         if (glm::dot(n, toCamera) <= 0) continue;
         const float len = glm::length(n);
         if (len <= 1e-9f) continue;
+        // Facing the viewer but under a cover: its neighbours still meet a surface there.
+        front[k / 3] = 1;
+        if (covered) {
+            const Vec2 &sa = screen[idx[k]], &sb = screen[idx[k + 1]], &sc = screen[idx[k + 2]];
+            if (ctx.hiddenByCovers(std::min({sa.x, sb.x, sc.x}) - kCoverMargin,
+                                   std::min({sa.y, sb.y, sc.y}) - kCoverMargin,
+                                   std::max({sa.x, sb.x, sc.x}) + kCoverMargin,
+                                   std::max({sa.y, sb.y, sc.y}) + kCoverMargin))
+                continue;
+        }
         n /= len;
         float shade = 1, specular = 0;
         if (lit) {
@@ -296,7 +315,6 @@ void MeshRenderer::draw(DrawContext& ctx) const {
             }
         }
         tris.push_back({(a.z + b.z + c.z) / 3, std::uint32_t(k), shade, specular, 0});
-        front[k / 3] = 1;
     }
     // Back to front. Sorting small keys moves far less memory than sorting the triangles.
     thread_local std::vector<DepthKey> order, sortScratch;
@@ -326,7 +344,6 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     cmd.blend = blend;
     cmd.vertices.resize(tris.size() * 3 + bands * 6);
     DrawVertex* out = cmd.vertices.data();
-    constexpr float kFeather = 1.0f;
     for (const DepthKey& key : order) {
         const Tri& t = tris[key.at];
         Vec2 at[3];

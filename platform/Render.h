@@ -29,9 +29,9 @@ public:
     Material material;
     BlendMode blend = BlendMode::Alpha;
     virtual void draw(DrawContext& ctx) const = 0;
-    // What it draws covers the whole screen with opaque pixels, so nothing drawn before it is
-    // seen (a page over the scene).
-    virtual bool hidesWhatIsBelow(const DrawContext&) const { return false; }
+    // The rectangle it paints over with opaque pixels, so that nothing drawn before it shows
+    // there (a bar over a list; a page over the whole scene), if it paints one.
+    virtual bool opaqueCover(const DrawContext&, ScreenRect&) const { return false; }
 };
 
 enum class FillMethod { None, Horizontal, Radial };
@@ -55,7 +55,7 @@ public:
     void setFillAmount(float f);  // held within 0 to 1
 
     void draw(DrawContext& ctx) const override;
-    bool hidesWhatIsBelow(const DrawContext& ctx) const override;
+    bool opaqueCover(const DrawContext& ctx, ScreenRect& out) const override;
 
 private:
     float fillAmount_ = 1;
@@ -95,4 +95,14 @@ struct DrawContext {
     // Projects a world point (canvas pixels, origin at the screen centre, y up) to the screen.
     Vec2 toScreen(const Vec3& world) const;
     float cameraDistance = 2400;
+    // The opaque covers of what is drawn after the renderer drawing now: what lies wholly under
+    // one of them need not be drawn. Meshes, whose triangles cost the most, leave it out.
+    const ScreenRect* coversAbove = nullptr;
+    std::size_t coversAboveCount = 0;
+    // Whether a box on the screen lies wholly under a cover of what is drawn after it.
+    bool hiddenByCovers(float x0, float y0, float x1, float y1) const {
+        for (std::size_t i = 0; i < coversAboveCount; ++i)
+            if (coversAbove[i].holds(x0, y0, x1, y1)) return true;
+        return false;
+    }
 };

@@ -502,4 +502,68 @@ TEST(Drawing, WhatLiesUnderAnOpaquePictureOverTheWholeScreenIsNotDrawn) {
     }
 }
 
+TEST(Drawing, AMeshsTrianglesUnderAnOpaqueBarDrawnAfterItAreLeftOut) {
+    // Four quads in a row across the screen's middle, each 100 pixels wide: on screen from x =
+    // 10, 160, 310 and 460.
+    auto mesh = std::make_shared<Mesh>();
+    for (int q = 0; q < 4; ++q) {
+        const MeshIndex at = MeshIndex(mesh->positions.size());
+        const float x = -350 + 150 * float(q);
+        for (Vec3 p : {Vec3{x, -50, 0}, Vec3{x + 100, -50, 0}, Vec3{x + 100, 50, 0}, Vec3{x, 50, 0}}) {
+            mesh->positions.push_back(p);
+            mesh->colors.push_back(toVertexColor({float(q + 1) / 10, 0.5f, 0.5f, 1}));
+        }
+        for (MeshIndex i : {0, 1, 2, 0, 2, 3}) mesh->indices.push_back(MeshIndex(at + i));
+    }
+    struct Case {
+        const char* what;
+        float left, right;  // the bar's ends on the screen
+        bool barFirst;
+        Color colour;
+        std::vector<int> drawn;  // the quads, none when the mesh is not drawn at all
+    };
+    const Color solid{0.2f, 0.1f, 0.3f, 1};
+    const Case cases[] = {
+        {"over two and part of a third", 0, 400, false, solid, {2, 3}},
+        {"a pixel past the second's edge", 0, 261, false, solid, {1, 2, 3}},
+        {"two pixels past it", 0, 262, false, solid, {2, 3}},
+        {"over all of them", 0, 720, false, solid, {}},
+        {"drawn before the mesh", 0, 720, true, solid, {0, 1, 2, 3}},
+        {"see-through", 0, 720, false, {0.2f, 0.1f, 0.3f, 0.95f}, {0, 1, 2, 3}},
+    };
+    auto picture = std::make_shared<Image>("bar", 4, 4);
+    for (std::size_t i = 3; i < picture->rgba.size(); i += 4) picture->rgba[i] = 255;
+    picture->opaque = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        auto addBar = [&] {
+            GameObject* bar = GameObject::create("bar");
+            bar->transform().setLocalPosition({(c.left + c.right) / 2 - 360, 0, 0});
+            auto& image = bar->addComponent<UIImage>();
+            image.size = {c.right - c.left, 200};
+            image.setColor(c.colour);
+            image.setSprite(picture);
+        };
+        if (c.barFirst) addBar();
+        auto& renderer = GameObject::create("mesh")->addComponent<MeshRenderer>();
+        renderer.mesh = mesh;
+        renderer.lit = false;
+        renderer.blend = BlendMode::Additive;  // no outline bands: only the mesh's own triangles
+        if (!c.barFirst) addBar();
+        DrawList list;
+        engine.buildDrawList(list);
+        std::vector<int> quads;
+        int meshCommands = 0;
+        for (const DrawCommand& command : list.commands) {
+            if (command.texture) continue;
+            ++meshCommands;
+            for (std::size_t v = 0; v < command.vertices.size(); v += 6)
+                quads.push_back(int(std::lround(command.vertices[v].color.r * 10)) - 1);
+        }
+        EXPECT_EQ(meshCommands, c.drawn.empty() ? 0 : 1);
+        EXPECT_EQ(quads, c.drawn);
+    }
+}
+
 }  // namespace
