@@ -263,7 +263,13 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     if (ctx.hiddenByCovers(minX - kCoverMargin, minY - kCoverMargin, maxX + kCoverMargin,
                            maxY + kCoverMargin))
         return;
-    const bool covered = ctx.coversAboveCount > 0;
+    // Only a mesh that meets a cover looks at its triangles one by one.
+    bool covered = false;
+    for (std::size_t i = 0; i < ctx.coversAboveCount && !covered; ++i) {
+        const ScreenRect& r = ctx.coversAbove[i];
+        covered = minX - kCoverMargin < r.x1 && maxX + kCoverMargin > r.x0 &&
+                  minY - kCoverMargin < r.y1 && maxY + kCoverMargin > r.y0;
+    }
 
     const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
     const Vec3 camera(0, 0, ctx.cameraDistance);

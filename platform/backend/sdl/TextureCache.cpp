@@ -41,7 +41,7 @@ const TextureCache::ImageTexture* TextureCache::image(const ImagePtr& image) {
         SDL_UpdateTexture(texture, nullptr, converted.data(), image->width * 4);
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    const bool opaque = everyPixelOpaque(rgba);
+    const bool opaque = image->opaque || everyPixelOpaque(rgba);  // the maker may have looked
     bool white = opaque;
     const std::size_t bytes = std::size_t(image->width) * image->height * 4;
     for (std::size_t i = 0; i < bytes && white; ++i) white = rgba[i] == 255;
