@@ -223,8 +223,9 @@ bool GameSetup::start(const std::string& scene) {
 
 void GameSetup::draw() {
     if (!platform_) return;
-    engine_->buildDrawList(drawList_);
-    platform_->renderer().render(drawList_);
+    RenderBackend& renderer = platform_->renderer();
+    engine_->buildDrawList(drawList_, renderer.drawsMeshes());
+    renderer.render(drawList_);
 }
 
 bool GameSetup::screenshot(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include "platform/AudioClip.h"
 #include "platform/Image.h"
+#include "platform/Mesh.h"
 #include "platform/Types.h"
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -38,12 +39,25 @@ struct TextDraw {
     bool bold = true;
 };
 
+// A mesh drawn whole by a backend that turns, lights and depth-tests it itself (the page, on the
+// GPU): what MeshRenderer otherwise turns into sorted triangles on the processor.
+struct MeshDraw {
+    MeshPtr mesh;
+    Mat4 model{1.0f};             // the mesh's space to the world's (canvas pixels, y up)
+    Color color;                  // the material's, times each corner's
+    bool lit = true;              // shaded by the scene's light, with a highlight
+    float cameraDistance = 2400;  // of the perspective that puts the world on the screen
+    // Where it can land on the screen, in logical pixels (the box of its bounds' corners).
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 struct DrawCommand {
-    enum class Kind { Triangles, Text } kind = Kind::Triangles;
+    enum class Kind { Triangles, Text, Mesh } kind = Kind::Triangles;
     ImagePtr texture;  // null: untextured (vertex colours only)
     BlendMode blend = BlendMode::Alpha;
     std::vector<DrawVertex> vertices;  // three per triangle
     TextDraw text;                     // for Kind::Text
+    MeshDraw mesh;                     // for Kind::Mesh
 };
 
 // A rectangle of the screen, in screen pixels (y down).
@@ -65,6 +79,9 @@ class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
     virtual void render(const DrawList& list) = 0;
+    // Whether it draws a mesh whole (Kind::Mesh) on the GPU; otherwise meshes reach it as the
+    // triangles the processor turned, lit and sorted.
+    virtual bool drawsMeshes() const { return false; }
     // Writes the last rendered frame as a PNG; false (and an error line) when it cannot.
     virtual bool screenshot(const std::string& path) = 0;
 };

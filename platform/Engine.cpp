@@ -642,9 +642,10 @@ void Engine::runTriggers() {
 
 // ---- drawing -----------------------------------------------------------------------------
 
-void Engine::buildDrawList(DrawList& out) {
+void Engine::buildDrawList(DrawList& out, bool wholeMeshes) {
     out.clear();
     DrawContext ctx{out};
+    ctx.wholeMeshes = wholeMeshes;
     // Everything to draw, in order.
     std::vector<const Renderer*>& order = drawOrder_;
     order.clear();

@@ -120,7 +120,8 @@ public:
     HitArea* hitTest(Vec2 screen);
 
     // ---- drawing ----
-    void buildDrawList(DrawList& out);
+    // `wholeMeshes`: the backend draws meshes whole (RenderBackend::drawsMeshes).
+    void buildDrawList(DrawList& out, bool wholeMeshes = false);
 
     // ---- objects ----
     GameObject* createObject(const std::string& name, GameObject* parent);

@@ -236,11 +236,72 @@ const std::vector<int>& neighbours(const MeshPtr& mesh) {
 }
 }  // namespace
 
+namespace {
+// What a mesh drawn whole needs of it, worked out once per mesh: the box of its corners and
+// whether every corner is opaque.
+struct MeshFacts {
+    Vec3 lo{0}, hi{0};
+    bool opaque = true;
+};
+const MeshFacts& factsOf(const MeshPtr& mesh) {
+    struct Entry {
+        std::weak_ptr<const Mesh> mesh;
+        MeshFacts facts;
+    };
+    static std::unordered_map<const Mesh*, Entry> cache;
+    Entry& e = cache[mesh.get()];
+    if (e.mesh.lock() == mesh) return e.facts;
+    e.mesh = mesh;
+    e.facts = {};
+    const auto& pos = mesh->positions;
+    if (!pos.empty()) e.facts.lo = e.facts.hi = pos[0];
+    for (const Vec3& p : pos) {
+        e.facts.lo = glm::min(e.facts.lo, p);
+        e.facts.hi = glm::max(e.facts.hi, p);
+    }
+    for (const VertexColor& c : mesh->colors) e.facts.opaque = e.facts.opaque && c.a == 255;
+    return e.facts;
+}
+}  // namespace
+
+// A mesh the backend draws whole: one command with its matrix, and where it can land. False when
+// it is to be drawn as triangles after all (a corner behind the camera).
+bool MeshRenderer::drawWhole(DrawContext& ctx, const Mat4& m, const Color& mc) const {
+    const MeshFacts& facts = factsOf(mesh);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vec3 p((corner & 1) ? facts.hi.x : facts.lo.x, (corner & 2) ? facts.hi.y : facts.lo.y,
+                     (corner & 4) ? facts.hi.z : facts.lo.z);
+        const Vec3 w = Vec3(m * glm::vec4(p, 1));
+        if (w.z > ctx.cameraDistance - 1) return false;
+        const Vec2 s = ctx.toScreen(w);
+        minX = std::min(minX, s.x);
+        maxX = std::max(maxX, s.x);
+        minY = std::min(minY, s.y);
+        maxY = std::max(maxY, s.y);
+    }
+    if (maxX < -50 || minX > kLogicalWidth + 50.0f || maxY < -50 || minY > kLogicalHeight + 50.0f)
+        return true;
+    if (ctx.hiddenByCovers(minX - 1, minY - 1, maxX + 1, maxY + 1)) return true;
+    DrawCommand cmd;
+    cmd.kind = DrawCommand::Kind::Mesh;
+    cmd.blend = blend;
+    cmd.mesh = {mesh, m, mc, lit, ctx.cameraDistance, minX, minY, maxX, maxY};
+    ctx.list.commands.push_back(std::move(cmd));
+    return true;
+}
+
 void MeshRenderer::draw(DrawContext& ctx) const {
     if (!mesh || mesh->indices.empty()) return;
     Color mc = material.drawColor();
     if (mc.a <= 0.002f) return;
     Mat4 m = transform().localToWorld();
+    // Drawn whole where the backend can: an opaque mesh painted over what is below. A see-through
+    // one needs its triangles blended back to front, which the processor sorts.
+    if (ctx.wholeMeshes && blend == BlendMode::Alpha && mc.a >= 1 &&
+        (mesh->colors.size() != mesh->positions.size() || factsOf(mesh).opaque) &&
+        drawWhole(ctx, m, mc))
+        return;
     const auto& pos = mesh->positions;
     thread_local std::vector<Vec3> world;
     thread_local std::vector<Vec2> screen;  // where each corner lands, made once per corner

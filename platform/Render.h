@@ -67,6 +67,9 @@ public:
     MeshPtr mesh;
     bool lit = true;
     void draw(DrawContext& ctx) const override;
+
+private:
+    bool drawWhole(DrawContext& ctx, const Mat4& m, const Color& mc) const;
 };
 
 // A text label, centred on its object in a box.
@@ -95,6 +98,8 @@ struct DrawContext {
     // Projects a world point (canvas pixels, origin at the screen centre, y up) to the screen.
     Vec2 toScreen(const Vec3& world) const;
     float cameraDistance = 2400;
+    // The backend draws meshes whole (on the GPU): a mesh it can draw goes as one command.
+    bool wholeMeshes = false;
     // The opaque covers of what is drawn after the renderer drawing now: what lies wholly under
     // one of them need not be drawn. Meshes, whose triangles cost the most, leave it out.
     const ScreenRect* coversAbove = nullptr;

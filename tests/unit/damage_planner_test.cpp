@@ -265,9 +265,21 @@ TEST(DamagePlanner, ASignatureChangesWithWhatACommandDraws) {
     change("the text's turn", label, [](DrawCommand& c) { c.text.rotation = 1; });
     change("bold", label, [](DrawCommand& c) { c.text.bold = !c.text.bold; });
     change("the alignment", label, [](DrawCommand& c) { c.text.align = TextAlign::Left; });
+    DrawCommand mesh;
+    mesh.kind = DrawCommand::Kind::Mesh;
+    mesh.mesh.mesh = std::make_shared<Mesh>();
+    mesh.mesh.color = Color::white();
+    change("the mesh", mesh, [](DrawCommand& c) { c.mesh.mesh = std::make_shared<Mesh>(); });
+    change("the mesh turned a little", mesh, [](DrawCommand& c) { c.mesh.model[0][1] = 0.001f; });
+    change("the mesh moved", mesh, [](DrawCommand& c) { c.mesh.model[3][0] = 1; });
+    change("the mesh's colour", mesh, [](DrawCommand& c) { c.mesh.color.g = 0.9f; });
+    change("the mesh unlit", mesh, [](DrawCommand& c) { c.mesh.lit = false; });
+    change("the camera", mesh, [](DrawCommand& c) { c.mesh.cameraDistance = 2000; });
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
-        const DrawCommand& from = c.command.kind == DrawCommand::Kind::Text ? label : base;
+        const DrawCommand& from = c.command.kind == DrawCommand::Kind::Text   ? label
+                                  : c.command.kind == DrawCommand::Kind::Mesh ? mesh
+                                                                              : base;
         EXPECT_NE(commandSignature(c.command), commandSignature(from));
         EXPECT_EQ(commandSignature(c.command), commandSignature(DrawCommand(c.command)));
     }

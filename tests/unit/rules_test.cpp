@@ -566,4 +566,92 @@ TEST(Drawing, AMeshsTrianglesUnderAnOpaqueBarDrawnAfterItAreLeftOut) {
     }
 }
 
+// A backend that draws meshes itself gets an opaque mesh as one command: its matrix and colour,
+// and the box on the screen it can land in. What it cannot draw so stays triangles.
+TEST(Drawing, AMeshGoesWholeToABackendThatDrawsMeshes) {
+    // A quad 600 x 100 at the screen's middle (from x = 10 to 610 and y = 590 to 690 on the
+    // screen), with a second, smaller one 100 pixels nearer the viewer in front of it.
+    auto mesh = std::make_shared<Mesh>();
+    for (Vec3 p : {Vec3{-350, -50, 0}, Vec3{250, -50, 0}, Vec3{250, 50, 0}, Vec3{-350, 50, 0},
+                   Vec3{-10, -10, 100}, Vec3{10, -10, 100}, Vec3{10, 10, 100}, Vec3{-10, 10, 100}}) {
+        mesh->positions.push_back(p);
+        mesh->colors.push_back({200, 100, 50, 255});
+    }
+    mesh->indices = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    auto seeThroughCorner = std::make_shared<Mesh>(*mesh);
+    seeThroughCorner->colors[2].a = 128;
+    auto picture = std::make_shared<Image>("bar", 4, 4);
+    for (std::size_t i = 3; i < picture->rgba.size(); i += 4) picture->rgba[i] = 255;
+    picture->opaque = true;
+    enum class Drawn { Whole, Triangles, Nothing };
+    struct Case {
+        const char* what;
+        bool backendDrawsMeshes = true;
+        MeshPtr mesh;
+        float alpha = 1;
+        BlendMode blend = BlendMode::Alpha;
+        Vec3 at{0, 0, 0};
+        bool barOver = false;  // an opaque bar over all of it, drawn after it
+        Drawn drawn = Drawn::Whole;
+    };
+    const Case cases[] = {
+        {"opaque", true, mesh},
+        {"a backend that takes triangles", false, mesh, 1, BlendMode::Alpha, {}, false,
+         Drawn::Triangles},
+        {"see-through", true, mesh, 0.5f, BlendMode::Alpha, {}, false, Drawn::Triangles},
+        {"a see-through corner", true, seeThroughCorner, 1, BlendMode::Alpha, {}, false,
+         Drawn::Triangles},
+        {"added", true, mesh, 1, BlendMode::Additive, {}, false, Drawn::Triangles},
+        {"off the screen", true, mesh, 1, BlendMode::Alpha, {0, 1500, 0}, false, Drawn::Nothing},
+        {"under a bar", true, mesh, 1, BlendMode::Alpha, {}, true, Drawn::Nothing},
+        {"behind the camera", true, mesh, 1, BlendMode::Alpha, {0, 0, 2350}, false,
+         Drawn::Triangles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine engine;
+        GameObject* object = GameObject::create("mesh");
+        object->transform().setLocalPosition(c.at);
+        auto& renderer = object->addComponent<MeshRenderer>();
+        renderer.mesh = c.mesh;
+        renderer.blend = c.blend;
+        renderer.material.color = {1, 0.5f, 0.25f, c.alpha};
+        if (c.barOver) {
+            auto& bar = GameObject::create("bar")->addComponent<UIImage>();
+            bar.size = {800, 400};
+            bar.setSprite(picture);
+        }
+        DrawList list;
+        engine.buildDrawList(list, c.backendDrawsMeshes);
+        std::vector<const DrawCommand*> meshCommands;
+        for (const DrawCommand& command : list.commands)
+            if (!command.texture) meshCommands.push_back(&command);
+        if (c.drawn == Drawn::Nothing) {
+            EXPECT_TRUE(meshCommands.empty());
+            continue;
+        }
+        ASSERT_EQ(meshCommands.size(), 1u);
+        const DrawCommand& command = *meshCommands[0];
+        if (c.drawn == Drawn::Triangles) {
+            EXPECT_EQ(command.kind, DrawCommand::Kind::Triangles);
+            EXPECT_FALSE(command.vertices.empty());
+            continue;
+        }
+        ASSERT_EQ(command.kind, DrawCommand::Kind::Mesh);
+        EXPECT_TRUE(command.vertices.empty());
+        const MeshDraw& m = command.mesh;
+        EXPECT_EQ(m.mesh, c.mesh);
+        EXPECT_EQ(m.model, object->transform().localToWorld());
+        EXPECT_EQ(m.color, (Color{1, 0.5f, 0.25f, 1}));
+        EXPECT_TRUE(m.lit);
+        EXPECT_EQ(m.cameraDistance, 2400);
+        // The box of its bounds' corners: those 100 pixels nearer are spread by 2400 / 2300.
+        const float f = 2400.0f / 2300.0f;
+        EXPECT_NEAR(m.x0, 360 - 350 * f, 1e-3f);
+        EXPECT_NEAR(m.x1, 360 + 250 * f, 1e-3f);
+        EXPECT_NEAR(m.y0, 640 - 50 * f, 1e-3f);
+        EXPECT_NEAR(m.y1, 640 + 50 * f, 1e-3f);
+    }
+}
+
 }  // namespace

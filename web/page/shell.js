@@ -3,6 +3,8 @@
 //   index.html                          the game
 //   index.html?script=URL&seed=N&data-dir=/twirl&verbose=1
 //                                       plays a runner script; window.twirlResult = {status, output}
+//   index.html?meshes=cpu               the game with its meshes drawn by the processor, as on the
+//                                       desktop, instead of the GPU (to compare the two)
 "use strict";
 (function () {
   const SAVE_DIR = "/twirl";
@@ -427,6 +429,7 @@
   window.Module = {
     arguments: args,
     canvas: canvas,
+    twirlMeshesOnCpu: params.get("meshes") === "cpu",
     locateFile: (file, prefix) => prefix + (/^twirl\.(wasm|data)$/.test(file) ? versioned(file) : file),
     preRun: [mountSaves, fetchScript],
     instantiateWasm: instantiateWasm,

@@ -20,6 +20,7 @@
 #include "platform/Render.h"
 #include "platform/backend/sdl/SdlPlatform.h"
 #include "web/src/PageProbe.h"
+#include "web/src/WebGlMeshes.h"
 #include "web/src/WebHost.h"
 
 namespace {
@@ -128,6 +129,10 @@ int play(const Options& options) {
         return 1;
     }
     Engine& engine = p.game->engine();
+    // Meshes on the GPU, unless the page was asked to draw them on the processor (meshes=cpu).
+    const bool onGpu = !EM_ASM_INT({ return Module.twirlMeshesOnCpu ? 1 : 0; }) &&
+                       p.game->platform()->drawMeshesWith(createWebGlMeshes());
+    EM_ASM({ Module.twirlMeshesOnGpu = !!$0; }, onGpu);
     mirrorToBrowserStorage(engine.store());
     engine.setSharer(createBrowserSharer());
     engine.setVibrator(createBrowserVibrator());

@@ -242,3 +242,63 @@ export function meanBrightness(png) {
   for (let i = 0; i < pixels.length; i += 4) sum += pixels[i] + pixels[i + 1] + pixels[i + 2];
   return sum / ((pixels.length / 4) * 3 * 255);
 }
+
+// Loses the page's WebGL context and has the browser restore it; returns whether the page
+// prevented the loss's default (else the browser will not restore it), and the game's frame when
+// the context was back.
+export const loseAndRestore = (page) => page.evaluate((patience) => new Promise((resolve, reject) => {
+  const canvas = document.getElementById("canvas");
+  const gl = canvas.getContext("webgl") || canvas.getContext("webgl2");
+  const lose = gl && gl.getExtension("WEBGL_lose_context");
+  if (!lose) return reject(new Error("the page's canvas has no WebGL context to lose"));
+  canvas.addEventListener("webglcontextlost", (e) => {
+    if (!e.defaultPrevented) return resolve({ prevented: false });
+    setTimeout(() => lose.restoreContext(), 100);
+    setTimeout(() => reject(new Error("the browser did not restore the context")), patience);
+  }, { once: true });
+  canvas.addEventListener("webglcontextrestored", () => {
+    resolve({ prevented: true, frame: window.twirlState.frame, at: performance.now() });
+  }, { once: true });
+  lose.loseContext();
+}), patience);
+
+// The middle of the spinner at rest on the game's screen (logical pixels, origin bottom-left): its
+// hub, its bearing and the body between the arms, with no background showing.
+export const spinnerMiddle = { x0: 280, y0: 610, x1: 440, y1: 760 };
+
+// How far two screenshots of the page (`view`: its CSS size) differ inside `box` of the game's
+// screen: the mean of each pixel's largest channel difference (0 to 255), and the share of pixels
+// that differ by more than 48.
+export function differenceInside(pngA, pngB, box, view = viewport) {
+  const a = decodePng(pngA), b = decodePng(pngB);
+  if (a.width !== b.width || a.height !== b.height) throw new Error("screenshots of two sizes");
+  const dpr = a.width / view.width;
+  const s = Math.min(view.width / 720, view.height / 1280);
+  const left = (view.width - 720 * s) / 2, top = (view.height - 1280 * s) / 2;
+  const px = (x, y) => [Math.round((left + x * s) * dpr), Math.round((top + (1280 - y) * s) * dpr)];
+  const [x0, y0] = px(box.x0, box.y1), [x1, y1] = px(box.x1, box.y0);
+  let sum = 0, far = 0, n = 0;
+  for (let y = y0; y < y1; ++y)
+    for (let x = x0; x < x1; ++x) {
+      const i = (y * a.width + x) * 4;
+      let d = 0;
+      for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(a.pixels[i + k] - b.pixels[i + k]));
+      sum += d;
+      far += d > 48 ? 1 : 0;
+      ++n;
+    }
+  return { mean: sum / n, far: far / n };
+}
+
+// What the page's console says of WebGL, and its errors: the list fills as the page runs.
+// Chromium's performance notes are no fault: the start reads back a pixel to check that the
+// renderer draws right, which it calls a GPU stall when its GPU process is busy.
+export function watchGl(page) {
+  const problems = [];
+  page.on("console", (m) => {
+    if (/GL Driver Message \([^)]*\bPerformance\b/.test(m.text())) return;
+    if (m.type() === "error" || /WebGL|GL_/.test(m.text())) problems.push(m.type() + ": " + m.text());
+  });
+  page.on("pageerror", (e) => problems.push(String(e)));
+  return problems;
+}

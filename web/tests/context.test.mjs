@@ -6,7 +6,7 @@
 // and WebGL reports nothing on the console (an object of the lost context used on the new one
 // would be an INVALID_OPERATION there).
 // Usage: node context.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
-import { fail, openPage, finger, patience, waitScene, waitFrames, waitButton, tapButton, run, meanBrightness } from "./browser.mjs";
+import { fail, openPage, finger, patience, waitScene, waitFrames, waitButton, tapButton, run, meanBrightness, loseAndRestore, watchGl } from "./browser.mjs";
 
 const { origin, context, cleanup } = await openPage();
 
@@ -14,37 +14,11 @@ const { origin, context, cleanup } = await openPage();
 // here, not by a canvas in the page, whose read-back the browser would report as a GL stall).
 const brightness = async (page) => meanBrightness(await page.screenshot());
 
-// Loses the page's WebGL context and has the browser restore it; returns whether the page
-// prevented the loss's default (else the browser will not restore it), and the game's frame when
-// the context was back.
-const loseAndRestore = (page) => page.evaluate((patience) => new Promise((resolve, reject) => {
-  const canvas = document.getElementById("canvas");
-  const gl = canvas.getContext("webgl") || canvas.getContext("webgl2");
-  const lose = gl && gl.getExtension("WEBGL_lose_context");
-  if (!lose) return reject(new Error("the page's canvas has no WebGL context to lose"));
-  canvas.addEventListener("webglcontextlost", (e) => {
-    if (!e.defaultPrevented) return resolve({ prevented: false });
-    setTimeout(() => lose.restoreContext(), 100);
-    setTimeout(() => reject(new Error("the browser did not restore the context")), patience);
-  }, { once: true });
-  canvas.addEventListener("webglcontextrestored", () => {
-    resolve({ prevented: true, frame: window.twirlState.frame, at: performance.now() });
-  }, { once: true });
-  lose.loseContext();
-}), patience);
-
 const label = (page, name) => page.evaluate((n) => Module.twirlButton(n).text, name);
 
 await run(240000, cleanup, async () => {
   const page = context.pages()[0] || (await context.newPage());
-  const problems = [];
-  page.on("console", (m) => {
-    // Chromium's performance notes are no fault: the start reads back a pixel to check that the
-    // renderer draws right, which it calls a GPU stall when its GPU process is busy.
-    if (/GL Driver Message \([^)]*\bPerformance\b/.test(m.text())) return;
-    if (m.type() === "error" || /WebGL|GL_/.test(m.text())) problems.push(m.type() + ": " + m.text());
-  });
-  page.on("pageerror", (e) => problems.push(String(e)));
+  const problems = watchGl(page);
   const { tap, swipe } = await finger(context, page);
 
   // Lost and restored where the game is now: the picture is back within a few frames.

@@ -1,13 +1,14 @@
 // The page in WebKit (WebKitGTK's MiniBrowser, the engine of every iPhone browser): every scenario
 // of tests/scenarios played in the page answers as its .expected file (the desktop's), and a
-// short play: the splash, the menu, PLAY, a swiped throw, the result, COLLECT, the coins kept.
+// short play: the splash, the menu, PLAY, the spinner at rest drawn on the GPU as the processor
+// draws it (meshes=cpu), a swiped throw, the result, COLLECT, the coins kept.
 // Usage: node webkit.test.mjs BUILD_WEB_DIR [SCENARIO_DIR]   (TWIRL_MINIBROWSER names the browser)
 // To hunt a rare fault: TWIRL_WEBKIT_ONLY=name,name plays only those scenarios (and no short play),
 // TWIRL_WEBKIT_REPEAT=N plays them N times, each time on saves of its own.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fail, serve, patience, meanBrightness } from "./browser.mjs";
+import { fail, serve, patience, meanBrightness, differenceInside, spinnerMiddle } from "./browser.mjs";
 import { launchWebKit } from "./webkit.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
@@ -130,15 +131,33 @@ try {
   }
   const label = (name) => browser.run((n) => Module.twirlButton(n).text, name);
 
+  // The spinner at rest with its meshes drawn by the processor (the desktop's way), to hold the
+  // GPU's against below.
+  const view = await browser.run(() => ({ width: innerWidth, height: innerHeight }));
+  const restingSpinner = async () => {
+    await waitButton("gamePlayHandler.button3DClick");  // the game's screen is in place
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    return browser.screenshot();
+  };
+  await browser.go(origin + "/index.html?meshes=cpu");
+  await waitScene("Menu");
+  await click("menuPageHandler.guestClick");
+  await waitScene("InGame");
+  const onCpu = await restingSpinner();
+
   await browser.go(origin + "/index.html");
   await browser.until(() => window.twirlFrames && window.twirlFrames.count > 5, patience);
+  if (!(await browser.run(() => Module.twirlMeshesOnGpu))) throw new Error("WebKit's page draws its meshes on the processor");
   if (await browser.run(() => !document.getElementById("loading").hidden)) throw new Error("the loading picture covers the splash");
   const splash = meanBrightness(await browser.screenshot());
   if (!(splash > 0.04)) throw new Error(`the splash is black in WebKit (mean brightness ${splash.toFixed(3)})`);
   await waitScene("Menu");
   await click("menuPageHandler.guestClick");  // PLAY
   await waitScene("InGame");
-  await waitButton("gamePlayHandler.button3DClick");  // the game's screen is in place
+  const d = differenceInside(await restingSpinner(), onCpu, spinnerMiddle, view);
+  if (!(d.mean < 5 && d.far < 0.05))
+    throw new Error(`in WebKit the spinner drawn on the GPU does not look as the processor draws it ` +
+                    `(mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off)`);
   await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
   await waitButton("ResultPage.collect");
   const spins = Number(await label("ResultPage.currentSpinsTxt"));
@@ -153,7 +172,8 @@ try {
   const kept = await browser.until(() => window.twirlResult, patience);
   if (kept.status !== 0 || kept.output !== `STORECOINS = ${spins}\n`)
     throw new Error(`after a throw of ${spins} spins the saves hold: ${JSON.stringify(kept)}`);
-  console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)})`);
+  console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)}; ` +
+              `the spinner on the GPU against the processor's: mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % far off)`);
   await end(0);
 } catch (e) {
   console.error("FAIL: " + (e.stack || e));

@@ -109,6 +109,13 @@ std::uint64_t commandSignature(const DrawCommand& c) {
         h = mix(h, f, sizeof f);
         h = mixValue(h, int(t.align));
         h = mixValue(h, t.bold);
+    } else if (c.kind == DrawCommand::Kind::Mesh) {
+        const MeshDraw& m = c.mesh;
+        h = mixValue(h, static_cast<const void*>(m.mesh.get()));
+        h = mix(h, &m.model, sizeof m.model);
+        const float f[] = {m.color.r, m.color.g, m.color.b, m.color.a, m.cameraDistance};
+        h = mix(h, f, sizeof f);
+        h = mixValue(h, m.lit);
     } else {
         h = mix(h, c.vertices.data(), c.vertices.size() * sizeof(DrawVertex));
     }

@@ -199,7 +199,11 @@ Box Painter::bounds(const DrawCommand& command) {
         if (!sane(x) || !sane(y)) return;  // such triangles are not drawn
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     };
-    if (command.kind == DrawCommand::Kind::Text) {
+    if (command.kind == DrawCommand::Kind::Mesh) {
+        const MeshDraw& m = command.mesh;
+        add(m.x0 * scaleX_, m.y0 * scaleY_);
+        add(m.x1 * scaleX_, m.y1 * scaleY_);
+    } else if (command.kind == DrawCommand::Kind::Text) {
         SDL_Vertex quad[6];
         if (text_.quad(command.text, scaleX_, scaleY_, textures_.frame(), quad))
             for (const SDL_Vertex& v : quad) add(v.position.x, v.position.y);
@@ -278,10 +282,15 @@ std::size_t Painter::firstVisible(const DrawList& list) {
 }
 
 void Painter::draw(const DrawCommand& command) {
-    if (command.kind == DrawCommand::Kind::Text)
+    if (command.kind == DrawCommand::Kind::Text) {
         drawText(command.text);
-    else
+    } else if (command.kind == DrawCommand::Kind::Mesh) {
+        if (!meshes_) return;
+        const Box clip = clip_ ? sdlconv::toBox(*clip_) : Box{};
+        meshes_->draw(renderer_, command, targetW_, targetH_, clip_ ? &clip : nullptr);
+    } else {
         drawTriangles(command);
+    }
 }
 
 SDL_BlendMode Painter::blendMode(const DrawCommand& command,

@@ -10,6 +10,7 @@
 
 #include "platform/Backend.h"
 #include "platform/backend/sdl/DamagePlanner.h"
+#include "platform/backend/sdl/MeshPainter.h"
 #include "platform/backend/sdl/SdlText.h"
 #include "platform/backend/sdl/TextureCache.h"
 
@@ -19,6 +20,9 @@ class Painter {
     // and its rules for triangles and for added glows are the ones our own fill and add follow.
     Painter(SDL_Renderer* renderer, TextureCache& textures, SdlText& text, bool software,
             bool fillsTriangles);
+
+    // Draws mesh commands whole (null: there are none; meshes come as triangles).
+    void setMeshPainter(MeshPainter* meshes) { meshes_ = meshes; }
 
     // Commands are drawn into `target`, w x h pixels for the logical screen.
     void setTarget(SDL_Texture* target, int w, int h);
@@ -71,6 +75,7 @@ class Painter {
     bool labelCopiedOneToOne(const TextDraw& text);
 
     SDL_Renderer* renderer_;
+    MeshPainter* meshes_ = nullptr;
     TextureCache& textures_;
     SdlText& text_;
     bool software_;

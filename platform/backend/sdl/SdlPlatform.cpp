@@ -491,6 +491,9 @@ SdlPlatform::~SdlPlatform() = default;
 WindowBackend& SdlPlatform::window() { return *impl_; }
 bool SdlPlatform::handleKey(Key key) { return impl_->handleKey(key); }
 RenderBackend& SdlPlatform::renderer() { return *impl_->renderer; }
+bool SdlPlatform::drawMeshesWith(std::unique_ptr<MeshPainter> meshes) {
+    return impl_->renderer->setMeshPainter(std::move(meshes));
+}
 std::string SdlPlatform::rendererName() const { return impl_->rendererName; }
 float SdlPlatform::supersampling() const { return impl_->renderer->scale(); }
 bool SdlPlatform::drawsOnCpu() const { return impl_->drawsOnCpu; }

@@ -8,6 +8,8 @@
 
 #include "platform/Backend.h"
 
+class MeshPainter;
+
 struct SdlOptions {
     // A hidden window on SDL's "offscreen" video driver: no display needed (scripts, benchmarks).
     bool offscreen = false;
@@ -41,6 +43,9 @@ class SdlPlatform {
     // game's (false).
     bool handleKey(Key key);
     RenderBackend& renderer();
+    // Meshes are drawn whole with `meshes` (the page's WebGL) if it works with the renderer in use;
+    // false: they stay the processor's triangles.
+    bool drawMeshesWith(std::unique_ptr<MeshPainter> meshes);
     // SDL's name of the renderer in use: "opengles2", "software", "opengl", ...
     std::string rendererName() const;
     // How many pixels the frame is drawn at per logical pixel before it is filtered down to the

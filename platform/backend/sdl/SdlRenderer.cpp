@@ -105,6 +105,15 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, float supersample, bool asked, 
 
 SdlRenderer::~SdlRenderer() { deviceReset(); }
 
+bool SdlRenderer::setMeshPainter(std::unique_ptr<MeshPainter> meshes) {
+    meshes_.reset();
+    painter_.setMeshPainter(nullptr);
+    if (!meshes || software_ || !meshes->worksWith(renderer_)) return false;
+    meshes_ = std::move(meshes);
+    painter_.setMeshPainter(meshes_.get());
+    return true;
+}
+
 bool SdlRenderer::ensureTarget() {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
@@ -281,6 +290,7 @@ void SdlRenderer::targetsReset() {
 }
 
 void SdlRenderer::deviceReset() {
+    if (meshes_) meshes_->reset();
     textures_.reset();
     text_.reset();
     if (target_) SDL_DestroyTexture(target_);

@@ -34,6 +34,10 @@ class SdlRenderer final : public RenderBackend {
     ~SdlRenderer() override;
 
     void render(const DrawList& list) override;
+    bool drawsMeshes() const override { return meshes_ != nullptr; }
+    // Meshes are drawn whole by `meshes` from now on, if it works with this renderer (false: they
+    // stay triangles).
+    bool setMeshPainter(std::unique_ptr<MeshPainter> meshes);
     bool screenshot(const std::string& path) override;
 
     // The frame without presenting it: into the target, then onto the window.
@@ -71,6 +75,7 @@ class SdlRenderer final : public RenderBackend {
     void storeCache();
 
     SDL_Renderer* renderer_;
+    std::unique_ptr<MeshPainter> meshes_;
     float supersample_;
     bool supersampleAsked_;
     bool software_ = false;
