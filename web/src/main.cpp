@@ -3,7 +3,6 @@
 // into these arguments, mounts the saved progress and fetches the script before main runs.
 #include <emscripten.h>
 
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -58,10 +57,9 @@ Page* gPage = nullptr;
 // cannot make them on a worker); the rest of the frame is the game's.
 constexpr double kWarmUpSliceSeconds = 0.010;
 
-double seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
+// The browser's clock straight: std::chrono's goes through the exception trampolines of a call
+// that returns 64 bits, a cost the page's figures saw in every frame.
+double seconds() { return emscripten_get_now() / 1000.0; }
 
 // What the banner reads now, for the page's test (Module.twirlNotice, Module.twirlNoticeDetail).
 void tellNotice() {
