@@ -102,6 +102,8 @@ class WebGlMeshes final : public MeshPainter {
         return ready(renderer);
     }
 
+    bool working() const override { return !failed_; }
+
     void draw(SDL_Renderer* renderer, const DrawCommand& command, int w, int h,
               const Box* clip) override {
         const MeshDraw& m = command.mesh;

@@ -12,6 +12,9 @@ class MeshPainter {
     virtual ~MeshPainter() = default;
     // Whether it can draw on this renderer (SDL's OpenGL ES 2 one, with a context that works).
     virtual bool worksWith(SDL_Renderer* renderer) = 0;
+    // Whether it still draws (false once its GPU program could not be made: the meshes then go
+    // as triangles again, until a reset).
+    virtual bool working() const = 0;
     // Draws `command` (Kind::Mesh) into the renderer's current target, `w` x `h` pixels for the
     // logical screen, clipped to `clip` (target pixels, y down; null: not clipped). It flushes
     // what SDL queued before and leaves SDL to set its state again after.

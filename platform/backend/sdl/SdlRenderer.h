@@ -34,7 +34,7 @@ class SdlRenderer final : public RenderBackend {
     ~SdlRenderer() override;
 
     void render(const DrawList& list) override;
-    bool drawsMeshes() const override { return meshes_ != nullptr; }
+    bool drawsMeshes() const override { return meshes_ && meshes_->working(); }
     // Meshes are drawn whole by `meshes` from now on, if it works with this renderer (false: they
     // stay triangles).
     bool setMeshPainter(std::unique_ptr<MeshPainter> meshes);
