@@ -1537,6 +1537,16 @@ void voicesChild(const fs::path& dir) {
     audio->stop(loop);
     check(!audio->playing(loop), "a stopped voice is over");
 
+    // An update sets what changed and keeps the rest: a loop turned faster keeps looping, and
+    // one that stops looping ends with its clip.
+    const VoiceId turned = audio->start(shortClip, {.loop = true});
+    audio->update(turned, {.pitch = 1.5f, .loop = true});
+    sleepSeconds(0.3);
+    check(audio->playing(turned), "a loop given another pitch still loops");
+    audio->update(turned, {.pitch = 1.5f, .loop = false});
+    waitWhilePlaying(*audio, turned, 2);
+    check(!audio->playing(turned), "a loop that stops looping ends with its clip");
+
     const VoiceId paused = audio->start(shortClip, {});
     audio->pause(paused);
     sleepSeconds(0.25);

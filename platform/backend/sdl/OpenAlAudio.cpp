@@ -64,7 +64,7 @@ class OpenAlAudio final : public AudioBackend {
         auto it = voices_.find(id);
         // The same values again change nothing (the browser's OpenAL does work for each).
         if (it == voices_.end() || it->second.applied == params) return;
-        apply(it->second.source, params);
+        apply(it->second.source, params, &it->second.applied);
         it->second.applied = params;
     }
 
@@ -122,16 +122,31 @@ class OpenAlAudio final : public AudioBackend {
         return s;
     }
 
-    static void apply(ALuint source, const VoiceParams& params) {
+    // What a voice's values are for OpenAL.
+    struct SourceValues {
+        float gain, pitch;
+        bool loop;
+    };
+    static SourceValues valuesFor(const VoiceParams& params) {
         const float volume =
             std::isfinite(params.volume) ? std::clamp(params.volume, 0.0f, 1.0f) : 1;
         // OpenAL takes only a pitch above 0 and would keep the old one for 0; a sound at pitch 0
         // stands still, so it is silent (the clicks of a spinner at rest).
         const float pitch = std::isfinite(params.pitch) ? params.pitch : 1;
         const bool still = pitch <= 0;
-        alSourcef(source, AL_GAIN, params.mute || still ? 0.0f : volume);
-        alSourcef(source, AL_PITCH, still ? 0.01f : pitch);
-        alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+        return {params.mute || still ? 0.0f : volume, still ? 0.01f : pitch, params.loop};
+    }
+
+    // Sets the source's values; with `before`, only those that differ from it (a spinner's clicks
+    // change their pitch every frame, and the browser's OpenAL does work for every value set).
+    static void apply(ALuint source, const VoiceParams& params,
+                      const VoiceParams* before = nullptr) {
+        const SourceValues now = valuesFor(params);
+        const SourceValues was = before ? valuesFor(*before) : SourceValues{};
+        if (!before || now.gain != was.gain) alSourcef(source, AL_GAIN, now.gain);
+        if (!before || now.pitch != was.pitch) alSourcef(source, AL_PITCH, now.pitch);
+        if (!before || now.loop != was.loop)
+            alSourcei(source, AL_LOOPING, now.loop ? AL_TRUE : AL_FALSE);
     }
 
     ALuint bufferFor(const AudioClipPtr& clip) {

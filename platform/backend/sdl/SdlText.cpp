@@ -122,6 +122,19 @@ private:
 
 std::unique_ptr<TextMeasure> createFontMeasure() { return std::make_unique<FontMeasure>(); }
 
+bool SdlText::setSize(TTF_Font* font, int pixelSize) {
+    // SDL_ttf lets go of the glyphs it keeps at every size set, even the same one again: a
+    // counter that changes every frame would have its digits drawn anew each time.
+    auto it = fontSizes_.find(font);
+    if (it != fontSizes_.end() && it->second == pixelSize) return true;
+    if (TTF_SetFontSize(font, pixelSize) != 0) {
+        fontSizes_.erase(font);
+        return false;
+    }
+    fontSizes_[font] = pixelSize;
+    return true;
+}
+
 const SdlText::Texture* SdlText::texture(const TextDraw& text, int pixelSize,
                                          std::uint64_t frame) {
     const bool multiline = text.text.find('\n') != std::string::npos;
@@ -136,7 +149,7 @@ const SdlText::Texture* SdlText::texture(const TextDraw& text, int pixelSize,
     entry.lastFrame = frame;
     const SDL_Color white{255, 255, 255, 255};
     SDL_Surface* surface = nullptr;
-    if (TTF_SetFontSize(font, pixelSize) == 0) {
+    if (setSize(font, pixelSize)) {
         if (multiline) {
             TTF_SetFontWrappedAlign(font, text.align == TextAlign::Left ? TTF_WRAPPED_ALIGN_LEFT
                                           : text.align == TextAlign::Right

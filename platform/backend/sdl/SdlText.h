@@ -40,11 +40,14 @@ class SdlText {
     using Key = std::tuple<std::string, int, bool, int>;  // text, pixel size, bold, align
     const Texture* texture(const TextDraw& text, int pixelSize, std::uint64_t frame);
     void loadFonts();
+    // Sets the font's size unless it has it already (false: it cannot be set).
+    bool setSize(TTF_Font* font, int pixelSize);
 
     SDL_Renderer* renderer_;
     TTF_Font* bold_ = nullptr;
     TTF_Font* regular_ = nullptr;
     std::map<Key, Texture> texts_;
+    std::map<TTF_Font*, int> fontSizes_;  // the size each font was last set to
 };
 
 // Fontconfig's best match for the pattern ("DejaVu Sans:bold"), or empty.
