@@ -238,7 +238,7 @@ const std::vector<int>& neighbours(const MeshPtr& mesh) {
 
 namespace {
 // What a mesh drawn whole needs of it, worked out once per mesh: the box of its corners and
-// whether every corner is opaque.
+// whether every corner is drawn opaque (a mesh without a colour per corner draws them white).
 struct MeshFacts {
     Vec3 lo{0}, hi{0};
     bool opaque = true;
@@ -259,15 +259,17 @@ const MeshFacts& factsOf(const MeshPtr& mesh) {
         e.facts.lo = glm::min(e.facts.lo, p);
         e.facts.hi = glm::max(e.facts.hi, p);
     }
-    for (const VertexColor& c : mesh->colors) e.facts.opaque = e.facts.opaque && c.a == 255;
+    if (mesh->colors.size() == pos.size())
+        for (const VertexColor& c : mesh->colors) e.facts.opaque = e.facts.opaque && c.a == 255;
     return e.facts;
 }
 }  // namespace
 
 // A mesh the backend draws whole: one command with its matrix, and where it can land. False when
-// it is to be drawn as triangles after all (a corner behind the camera).
+// it is to be drawn as triangles after all (a see-through corner, a corner behind the camera).
 bool MeshRenderer::drawWhole(DrawContext& ctx, const Mat4& m, const Color& mc) const {
     const MeshFacts& facts = factsOf(mesh);
+    if (!facts.opaque) return false;  // its triangles are blended back to front
     float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
     for (int corner = 0; corner < 8; ++corner) {
         const Vec3 p((corner & 1) ? facts.hi.x : facts.lo.x, (corner & 2) ? facts.hi.y : facts.lo.y,
@@ -298,9 +300,7 @@ void MeshRenderer::draw(DrawContext& ctx) const {
     Mat4 m = transform().localToWorld();
     // Drawn whole where the backend can: an opaque mesh painted over what is below. A see-through
     // one needs its triangles blended back to front, which the processor sorts.
-    if (ctx.wholeMeshes && blend == BlendMode::Alpha && mc.a >= 1 &&
-        (mesh->colors.size() != mesh->positions.size() || factsOf(mesh).opaque) &&
-        drawWhole(ctx, m, mc))
+    if (ctx.wholeMeshes && blend == BlendMode::Alpha && mc.a >= 1 && drawWhole(ctx, m, mc))
         return;
     const auto& pos = mesh->positions;
     thread_local std::vector<Vec3> world;

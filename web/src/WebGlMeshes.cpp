@@ -99,7 +99,7 @@ class WebGlMeshes final : public MeshPainter {
         if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name ||
             std::strcmp(info.name, "opengles2") != 0)
             return false;
-        return ready(renderer);
+        return ready();
     }
 
     bool working() const override { return !failed_; }
@@ -118,7 +118,7 @@ class WebGlMeshes final : public MeshPainter {
         if (area.empty()) return;
 
         SDL_RenderFlush(renderer);  // what SDL queued before lies under it
-        if (!ready(renderer)) return;
+        if (!ready()) return;
         const Uploaded* mesh = upload(m.mesh);
         if (!mesh || mesh->corners == 0) return;
         SDL_Texture* target = SDL_GetRenderTarget(renderer);
@@ -179,11 +179,11 @@ class WebGlMeshes final : public MeshPainter {
         std::weak_ptr<const Mesh> mesh;
         GLuint buffer = 0;
         GLsizei corners = 0;
-        unsigned long used = 0;  // the frame it was last drawn in
+        unsigned long used = 0;  // the count of mesh draws at its last draw
     };
 
     // The program, made once per context; false (and one log line) when it cannot be.
-    bool ready(SDL_Renderer*) {
+    bool ready() {
         if (program_) return true;
         if (failed_) return false;
         std::string why;
@@ -229,17 +229,18 @@ class WebGlMeshes final : public MeshPainter {
         return true;
     }
 
-    // The mesh's corners on the GPU, uploaded once; meshes not drawn for a while are let go.
+    // The mesh's corners on the GPU, uploaded once; at an upload, meshes not drawn for a while are
+    // let go.
     const Uploaded* upload(const MeshPtr& mesh) {
-        ++frame_;
+        ++draws_;
         Uploaded& u = meshes_[mesh.get()];
         if (u.buffer && u.mesh.lock() == mesh) {
-            u.used = frame_;
+            u.used = draws_;
             return &u;
         }
         if (!u.buffer) glGenBuffers(1, &u.buffer);
         u.mesh = mesh;
-        u.used = frame_;
+        u.used = draws_;
         const auto& pos = mesh->positions;
         const auto& idx = mesh->indices;
         const bool hasColors = mesh->colors.size() == pos.size();
@@ -270,7 +271,7 @@ class WebGlMeshes final : public MeshPainter {
         // The shop shows a few previews at a time out of dozens: the rest go.
         constexpr unsigned long kUnusedDraws = 600;
         for (auto it = meshes_.begin(); it != meshes_.end();) {
-            if (frame_ - it->second.used > kUnusedDraws || it->second.mesh.expired()) {
+            if (draws_ - it->second.used > kUnusedDraws || it->second.mesh.expired()) {
                 glDeleteBuffers(1, &it->second.buffer);
                 it = meshes_.erase(it);
             } else {
@@ -323,7 +324,7 @@ class WebGlMeshes final : public MeshPainter {
     bool failed_ = false;
     GLint uModel_ = -1, uNormal_ = -1, uColor_ = -1, uLit_ = -1, uCamera_ = -1, uSwap_ = -1;
     std::unordered_map<const Mesh*, Uploaded> meshes_;
-    unsigned long frame_ = 0;
+    unsigned long draws_ = 0;  // meshes drawn so far
     GLuint depth_ = 0;
     int depthW_ = 0, depthH_ = 0;
     std::vector<GLuint> attached_;  // the framebuffers the depth buffer is attached to
