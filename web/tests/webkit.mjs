@@ -68,7 +68,12 @@ export async function launchWebKit() {
     const r = await fetch(base + path, { method, headers: { "Content-Type": "application/json" },
                                          body: body === undefined ? undefined : JSON.stringify(body) });
     const answer = await r.json();
-    if (!r.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value).slice(0, 500)}`);
+    if (!r.ok) {
+      const e = new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value).slice(0, 500)}`);
+      // The driver ends a session whose page crashed or hung: nothing more can be done in it.
+      e.lost = answer.value && answer.value.error === "invalid session id";
+      throw e;
+    }
     return answer.value;
   }
   let session;
@@ -89,12 +94,16 @@ export async function launchWebKit() {
     screenshot: async () => Buffer.from(await call("GET", s("/screenshot")), "base64"),
     element: (css) => call("POST", s("/element"), { using: "css selector", value: css }),
     actions: (actions) => call("POST", s("/actions"), { actions }),
-    // Waits until `fn` gives a true value in the page; returns it.
+    // Waits until `fn` gives a true value in the page; returns it. A lost session ends the wait.
     async until(fn, timeoutMs, ...args) {
       const end = Date.now() + timeoutMs;
       let last = null;
       for (;;) {
-        const v = await browser.run(fn, ...args).catch((e) => { last = e; return null; });
+        const v = await browser.run(fn, ...args).catch((e) => {
+          if (e.lost) throw e;
+          last = e;
+          return null;
+        });
         if (v) return v;
         if (Date.now() > end) throw new Error("timed out waiting for " + fn + (last ? " (" + last.message + ")" : ""));
         await sleep(100);

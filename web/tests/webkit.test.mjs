@@ -48,21 +48,44 @@ async function end(code) {
 }
 const timer = setTimeout(() => { console.error("FAIL: timed out"); end(1); }, 330000 * repeat);
 
-try {
+const startBrowser = async () => {
   browser = await launchWebKit();
   await browser.setWindow(390, 844);
+};
+// WebKit's web process has crashed in JavaScriptCore, rarely, on a loaded machine; the driver then
+// ends the session. The browser is started once more for such a crash, and what it was doing is
+// done again from its start, on saves of its own (a new browser starts with no saves). A second
+// crash fails the test.
+let relaunches = 1;
+async function inBrowser(what, step) {
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      return await step(attempt);
+    } catch (e) {
+      if (!e.lost || relaunches-- <= 0) throw e;
+      console.warn(`NOTE: WebKit lost its session during ${what} (${e.message}); starting it again`);
+      await browser.close();
+      browser = null;
+      await startBrowser();
+    }
+  }
+}
+
+try {
+  await startBrowser();
   const began = Date.now();
 
   // ---- The scenarios, each run a new start of the page on the same saves --------------------
   const stamp = Date.now().toString(36);
   const differ = [];
   const told = new Set();
-  for (let round = 1; round <= repeat; ++round) for (const name of names) {
+  for (let round = 1; round <= repeat; ++round) for (const name of names) await inBrowser(`the scenario ${name}`, async (attempt) => {
     let output = "";
-    const saves = `/twirl/${name}-${stamp}` + (repeat > 1 ? `-${round}` : "");
+    const saves = `/twirl/${name}-${stamp}` + (repeat > 1 ? `-${round}` : "") + (attempt > 1 ? `-${attempt}` : "");
     for (let i = 1; i <= runsOf[name]; ++i) {
       await browser.go(`${origin}/index.html?script=s/${name}/part${i}.twirl&seed=1&data-dir=${saves}`);
       const r = await browser.until(() => window.twirlResult, 60000).catch(async (e) => {
+        if (e.lost) throw e;
         throw new Error(`${name} run ${i}: ${e.message}; the page: ` + JSON.stringify(await browser.run(() => ({
           url: location.href, module: typeof Module, started: !!(window.Module && Module.asm), calledRun: !!(window.Module && Module.calledRun),
           notice: document.getElementById("notice").textContent,
@@ -95,7 +118,7 @@ try {
       differ.push(`${name}` + (repeat > 1 ? ` (round ${round})` : "") +
                   `: line ${at + 1} is ${JSON.stringify(b[at])}, expected ${JSON.stringify(a[at])}`);
     }
-  }
+  });
   if (differ.length) throw new Error("in WebKit the scenarios answer otherwise:\n  " + differ.join("\n  "));
   console.log(`${names.length} scenarios` + (repeat > 1 ? ` ${repeat} times` : "") +
               ` as on the desktop in WebKit ${browser.version} (${((Date.now() - began) / 1000).toFixed(0)} s)`);
@@ -139,41 +162,43 @@ try {
     await new Promise((resolve) => setTimeout(resolve, 1500));
     return browser.screenshot();
   };
-  await browser.go(origin + "/index.html?meshes=cpu");
-  await waitScene("Menu");
-  await click("menuPageHandler.guestClick");
-  await waitScene("InGame");
-  const onCpu = await restingSpinner();
+  await inBrowser("the short play", async () => {
+    await browser.go(origin + "/index.html?meshes=cpu");
+    await waitScene("Menu");
+    await click("menuPageHandler.guestClick");
+    await waitScene("InGame");
+    const onCpu = await restingSpinner();
 
-  await browser.go(origin + "/index.html");
-  await browser.until(() => window.twirlFrames && window.twirlFrames.count > 5, patience);
-  if (!(await browser.run(() => Module.twirlMeshesOnGpu))) throw new Error("WebKit's page draws its meshes on the processor");
-  if (await browser.run(() => !document.getElementById("loading").hidden)) throw new Error("the loading picture covers the splash");
-  const splash = meanBrightness(await browser.screenshot());
-  if (!(splash > 0.04)) throw new Error(`the splash is black in WebKit (mean brightness ${splash.toFixed(3)})`);
-  await waitScene("Menu");
-  await click("menuPageHandler.guestClick");  // PLAY
-  await waitScene("InGame");
-  const d = differenceInside(await restingSpinner(), onCpu, spinnerMiddle, view);
-  if (!(d.mean < 5 && d.far < 0.05))
-    throw new Error(`in WebKit the spinner drawn on the GPU does not look as the processor draws it ` +
-                    `(mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off)`);
-  await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
-  await waitButton("ResultPage.collect");
-  const spins = Number(await label("ResultPage.currentSpinsTxt"));
-  if (!(spins > 0)) throw new Error("the throw counted " + spins + " spins");
-  await click("ResultPage.collect");
-  await browser.until((n) => Number(Module.twirlButton("gamePlayHandler.coinsTxt").text) === n, patience, spins)
-    .catch(async () => { throw new Error(`after COLLECT of ${spins} spins the counter shows ${await label("gamePlayHandler.coinsTxt")}`); });
-  const ingame = meanBrightness(await browser.screenshot());
-  if (!(ingame > 0.04)) throw new Error(`the game scene is black in WebKit (mean brightness ${ingame.toFixed(3)})`);
-  // The coins are kept: the next page on the same saves reads them.
-  await browser.go(origin + "/index.html?script=s/coins.twirl&data-dir=/twirl");
-  const kept = await browser.until(() => window.twirlResult, patience);
-  if (kept.status !== 0 || kept.output !== `STORECOINS = ${spins}\n`)
-    throw new Error(`after a throw of ${spins} spins the saves hold: ${JSON.stringify(kept)}`);
-  console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)}; ` +
-              `the spinner on the GPU against the processor's: mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % far off)`);
+    await browser.go(origin + "/index.html");
+    await browser.until(() => window.twirlFrames && window.twirlFrames.count > 5, patience);
+    if (!(await browser.run(() => Module.twirlMeshesOnGpu))) throw new Error("WebKit's page draws its meshes on the processor");
+    if (await browser.run(() => !document.getElementById("loading").hidden)) throw new Error("the loading picture covers the splash");
+    const splash = meanBrightness(await browser.screenshot());
+    if (!(splash > 0.04)) throw new Error(`the splash is black in WebKit (mean brightness ${splash.toFixed(3)})`);
+    await waitScene("Menu");
+    await click("menuPageHandler.guestClick");  // PLAY
+    await waitScene("InGame");
+    const d = differenceInside(await restingSpinner(), onCpu, spinnerMiddle, view);
+    if (!(d.mean < 5 && d.far < 0.05))
+      throw new Error(`in WebKit the spinner drawn on the GPU does not look as the processor draws it ` +
+                      `(mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off)`);
+    await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
+    await waitButton("ResultPage.collect");
+    const spins = Number(await label("ResultPage.currentSpinsTxt"));
+    if (!(spins > 0)) throw new Error("the throw counted " + spins + " spins");
+    await click("ResultPage.collect");
+    await browser.until((n) => Number(Module.twirlButton("gamePlayHandler.coinsTxt").text) === n, patience, spins)
+      .catch(async () => { throw new Error(`after COLLECT of ${spins} spins the counter shows ${await label("gamePlayHandler.coinsTxt")}`); });
+    const ingame = meanBrightness(await browser.screenshot());
+    if (!(ingame > 0.04)) throw new Error(`the game scene is black in WebKit (mean brightness ${ingame.toFixed(3)})`);
+    // The coins are kept: the next page on the same saves reads them.
+    await browser.go(origin + "/index.html?script=s/coins.twirl&data-dir=/twirl");
+    const kept = await browser.until(() => window.twirlResult, patience);
+    if (kept.status !== 0 || kept.output !== `STORECOINS = ${spins}\n`)
+      throw new Error(`after a throw of ${spins} spins the saves hold: ${JSON.stringify(kept)}`);
+    console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)}; ` +
+                `the spinner on the GPU against the processor's: mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % far off)`);
+  });
   await end(0);
 } catch (e) {
   console.error("FAIL: " + (e.stack || e));
