@@ -199,20 +199,28 @@ void Text::draw(DrawContext& ctx) const {
 // ---- MeshRenderer ------------------------------------------------------------------------
 
 namespace {
-// For each edge of each triangle (3 t + e joins corners e and e + 1), the triangle on its other
-// side, found by position (meshes repeat a corner per face), or -1 at an open edge. Made once per
-// mesh, on the main thread that draws.
-const std::vector<int>& neighbours(const MeshPtr& mesh) {
+// What `make` works out of a mesh, once per mesh, on the main thread that draws (each caller has
+// a cache of its own). A mesh made again where a dead one was is worked out again.
+template <class Facts, class Make>
+const Facts& oncePerMesh(const MeshPtr& mesh, Make make) {
     struct Entry {
         std::weak_ptr<const Mesh> mesh;
-        std::vector<int> across;
+        Facts facts;
     };
     static std::unordered_map<const Mesh*, Entry> cache;
     Entry& e = cache[mesh.get()];
-    if (e.mesh.lock() == mesh && !e.across.empty()) return e.across;
-    e.mesh = mesh;
-    const auto& pos = mesh->positions;
-    const auto& idx = mesh->indices;
+    if (e.mesh.lock() != mesh) {
+        e.mesh = mesh;
+        e.facts = make(*mesh);
+    }
+    return e.facts;
+}
+
+// For each edge of each triangle (3 t + e joins corners e and e + 1), the triangle on its other
+// side, found by position (meshes repeat a corner per face), or -1 at an open edge.
+std::vector<int> neighboursOf(const Mesh& mesh) {
+    const auto& pos = mesh.positions;
+    const auto& idx = mesh.indices;
     std::unordered_map<std::uint64_t, int> welded;
     std::vector<int> canon(pos.size());
     for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -226,43 +234,37 @@ const std::vector<int>& neighbours(const MeshPtr& mesh) {
             std::uint64_t a = std::uint64_t(canon[idx[k + c]]), b = std::uint64_t(canon[idx[k + (c + 1) % 3]]);
             edges[std::min(a, b) << 32 | std::max(a, b)].push_back(int(k) + c);
         }
-    e.across.assign(idx.size(), -1);
+    std::vector<int> across(idx.size(), -1);
     for (auto& [key, sides] : edges)
         if (sides.size() == 2) {
-            e.across[std::size_t(sides[0])] = sides[1] / 3;
-            e.across[std::size_t(sides[1])] = sides[0] / 3;
+            across[std::size_t(sides[0])] = sides[1] / 3;
+            across[std::size_t(sides[1])] = sides[0] / 3;
         }
-    return e.across;
+    return across;
 }
-}  // namespace
+const std::vector<int>& neighbours(const MeshPtr& mesh) {
+    return oncePerMesh<std::vector<int>>(mesh, neighboursOf);
+}
 
-namespace {
-// What a mesh drawn whole needs of it, worked out once per mesh: the box of its corners and
-// whether every corner is drawn opaque (a mesh without a colour per corner draws them white).
+// What a mesh drawn whole needs of it: the box of its corners and whether every corner is drawn
+// opaque (a mesh without a colour per corner draws them white).
 struct MeshFacts {
     Vec3 lo{0}, hi{0};
     bool opaque = true;
 };
-const MeshFacts& factsOf(const MeshPtr& mesh) {
-    struct Entry {
-        std::weak_ptr<const Mesh> mesh;
-        MeshFacts facts;
-    };
-    static std::unordered_map<const Mesh*, Entry> cache;
-    Entry& e = cache[mesh.get()];
-    if (e.mesh.lock() == mesh) return e.facts;
-    e.mesh = mesh;
-    e.facts = {};
-    const auto& pos = mesh->positions;
-    if (!pos.empty()) e.facts.lo = e.facts.hi = pos[0];
+MeshFacts meshFactsOf(const Mesh& mesh) {
+    MeshFacts facts;
+    const auto& pos = mesh.positions;
+    if (!pos.empty()) facts.lo = facts.hi = pos[0];
     for (const Vec3& p : pos) {
-        e.facts.lo = glm::min(e.facts.lo, p);
-        e.facts.hi = glm::max(e.facts.hi, p);
+        facts.lo = glm::min(facts.lo, p);
+        facts.hi = glm::max(facts.hi, p);
     }
-    if (mesh->colors.size() == pos.size())
-        for (const VertexColor& c : mesh->colors) e.facts.opaque = e.facts.opaque && c.a == 255;
-    return e.facts;
+    if (mesh.colors.size() == pos.size())
+        for (const VertexColor& c : mesh.colors) facts.opaque = facts.opaque && c.a == 255;
+    return facts;
 }
+const MeshFacts& factsOf(const MeshPtr& mesh) { return oncePerMesh<MeshFacts>(mesh, meshFactsOf); }
 }  // namespace
 
 // A mesh the backend draws whole: one command with its matrix, and where it can land. False when
@@ -332,7 +334,7 @@ void MeshRenderer::draw(DrawContext& ctx) const {
                   minY - kCoverMargin < r.y1 && maxY + kCoverMargin > r.y0;
     }
 
-    const Vec3 light = glm::normalize(Vec3(-0.35f, 0.55f, 0.76f));
+    const Vec3 light = glm::normalize(Vec3(MeshLight::kX, MeshLight::kY, MeshLight::kZ));
     const Vec3 camera(0, 0, ctx.cameraDistance);
     // A visible triangle and its light, found in the mesh's own order (its corners lie near
     // each other in memory); the sort then visits them in depth order.
@@ -372,13 +374,14 @@ void MeshRenderer::draw(DrawContext& ctx) const {
         float shade = 1, specular = 0;
         if (lit) {
             float diffuse = std::max(0.0f, glm::dot(n, light));
-            shade = 0.38f + 0.62f * diffuse;
+            shade = MeshLight::kAmbient + (1 - MeshLight::kAmbient) * diffuse;
             Vec3 h = glm::normalize(light + glm::normalize(toCamera));
             const float towards = std::max(0.0f, glm::dot(n, h));
             if (towards > 0) {
                 // towards^28, as 16 + 8 + 4
+                static_assert(MeshLight::kShininess == 16 + 8 + 4);
                 const float p2 = towards * towards, p4 = p2 * p2, p8 = p4 * p4;
-                specular = 0.45f * (p8 * p8) * p8 * p4;
+                specular = MeshLight::kHighlight * (p8 * p8) * p8 * p4;
             }
         }
         tris.push_back({(a.z + b.z + c.z) / 3, std::uint32_t(k), shade, specular, 0});

@@ -61,6 +61,16 @@ private:
     float fillAmount_ = 1;
 };
 
+// The scene's one light on a lit mesh, wherever the mesh is drawn (the processor, or the GPU): a
+// face is shaded from `kAmbient` to 1 by how much it turns to the light, and a highlight of up to
+// `kHighlight` is added where it mirrors the light to the camera (sharpness `kShininess`).
+struct MeshLight {
+    static constexpr float kX = -0.35f, kY = 0.55f, kZ = 0.76f;  // towards the light, unnormalised
+    static constexpr float kAmbient = 0.38f;
+    static constexpr float kHighlight = 0.45f;
+    static constexpr int kShininess = 28;
+};
+
 // A 3D mesh, transformed on the CPU, depth-sorted and lit by one light.
 class MeshRenderer : public Behaviour<MeshRenderer, Renderer> {
 public:

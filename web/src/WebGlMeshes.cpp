@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/Render.h"
 
 namespace {
 
 // The game's light and perspective, as MeshRenderer works them out on the processor: the scene's
-// one light, a shade of 0.38 to 1 by how much a face turns to it and a highlight on top; the
-// camera on the z axis, the world's origin at the screen's centre.
+// one light (MeshLight's, below the shader's first lines), a shade by how much a face turns to it
+// and a highlight on top; the camera on the z axis, the world's origin at the screen's centre.
 const char* kVertexShader = R"(
 attribute vec3 aPosition;
 attribute vec3 aNormal;
@@ -39,10 +40,10 @@ void main() {
     float highlight = 0.0;
     if (uLit > 0.5) {
         vec3 n = normalize(uNormal * aNormal);
-        vec3 light = normalize(vec3(-0.35, 0.55, 0.76));
-        shade = 0.38 + 0.62 * max(0.0, dot(n, light));
+        vec3 light = normalize(LIGHT);
+        shade = AMBIENT + (1.0 - AMBIENT) * max(0.0, dot(n, light));
         vec3 h = normalize(light + normalize(vec3(0.0, 0.0, uCamera) - w.xyz));
-        highlight = 0.45 * pow(max(0.0, dot(n, h)), 28.0);
+        highlight = HIGHLIGHT * pow(max(0.0, dot(n, h)), SHININESS);
     }
     vColor = clamp(vec4(aColor.rgb * uColor.rgb * shade + highlight, aColor.a * uColor.a), 0.0, 1.0);
 }
@@ -83,8 +84,25 @@ bool succeeded(GLuint object, GLenum what, Status status, InfoLog infoLog, std::
     return false;
 }
 
-GLuint compile(GLenum kind, const char* source, std::string& why) {
+// A float as GLSL reads one (with a point: "28" would be an int).
+std::string glslFloat(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", double(v));
+    return text;
+}
+
+// MeshLight's values for the vertex shader.
+std::string lightDefines() {
+    return "#define LIGHT vec3(" + glslFloat(MeshLight::kX) + ", " + glslFloat(MeshLight::kY) +
+           ", " + glslFloat(MeshLight::kZ) + ")\n#define AMBIENT " +
+           glslFloat(MeshLight::kAmbient) + "\n#define HIGHLIGHT " +
+           glslFloat(MeshLight::kHighlight) + "\n#define SHININESS " +
+           glslFloat(float(MeshLight::kShininess)) + "\n";
+}
+
+GLuint compile(GLenum kind, const std::string& text, std::string& why) {
     const GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     if (succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, why)) return shader;
@@ -187,7 +205,7 @@ class WebGlMeshes final : public MeshPainter {
         if (program_) return true;
         if (failed_) return false;
         std::string why;
-        const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, why);
+        const GLuint vs = compile(GL_VERTEX_SHADER, lightDefines() + kVertexShader, why);
         const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, why) : 0;
         GLuint program = 0;
         if (vs && fs) {
@@ -263,8 +281,8 @@ class WebGlMeshes final : public MeshPainter {
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(corners.size() * sizeof(GpuCorner)),
                      corners.data(), GL_STATIC_DRAW);
         u.corners = GLsizei(corners.size());
-        letGoOfUnused();
-        return &meshes_[mesh.get()];
+        letGoOfUnused();  // keeps this one, just drawn: `u` still holds
+        return &u;
     }
 
     void letGoOfUnused() {

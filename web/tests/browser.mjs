@@ -290,6 +290,10 @@ export function differenceInside(pngA, pngB, box, view = viewport) {
   return { mean: sum / n, far: far / n };
 }
 
+// Two shots of the spinner drawn two ways (differenceInside) agree but for the smoothing of edges.
+export const spinnersAgree = (d) => d.mean < 5 && d.far < 0.05;
+export const shownDifference = (d) => `mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off`;
+
 // What the page's console says of WebGL, and its errors: the list fills as the page runs.
 // Chromium's performance notes are no fault: the start reads back a pixel to check that the
 // renderer draws right, which it calls a GPU stall when its GPU process is busy.

@@ -9,12 +9,10 @@
 // Usage: node meshes.test.mjs BUILD_WEB_DIR   (TWIRL_CHROMIUM names the browser)
 import fs from "node:fs";
 import { fail, openPage, finger, waitScene, waitFrames, waitButton, tapButton, run, loseAndRestore, watchGl,
-         differenceInside, spinnerMiddle } from "./browser.mjs";
+         differenceInside, spinnerMiddle, spinnersAgree, shownDifference } from "./browser.mjs";
 
 const { origin, context, cleanup } = await openPage();
 
-const agrees = (d) => d.mean < 5 && d.far < 0.05;
-const shown = (d) => `mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off`;
 const difference = (a, b) => differenceInside(a, b, spinnerMiddle);
 
 await run(240000, cleanup, async () => {
@@ -37,20 +35,20 @@ await run(240000, cleanup, async () => {
   const cpu = await restingSpinner("?meshes=cpu", false);
   const gpu = await restingSpinner("", true);
   const d = difference(gpu, cpu);
-  console.log(`the spinner on the GPU against the processor's: ${shown(d)}`);
-  if (!agrees(d)) {
+  console.log(`the spinner on the GPU against the processor's: ${shownDifference(d)}`);
+  if (!spinnersAgree(d)) {
     if (process.env.TWIRL_SCREENSHOT) {
       fs.writeFileSync(process.env.TWIRL_SCREENSHOT + "-gpu.png", gpu);
       fs.writeFileSync(process.env.TWIRL_SCREENSHOT + "-cpu.png", cpu);
     }
-    fail(`the spinner drawn on the GPU does not look as the processor draws it (${shown(d)})`);
+    fail(`the spinner drawn on the GPU does not look as the processor draws it (${shownDifference(d)})`);
   }
 
   const back = await loseAndRestore(page);
   if (!back.prevented) fail("nothing prevented the default of webglcontextlost");
   await waitFrames(page, 5, back.frame);
   const restored = difference(await page.screenshot(), gpu);
-  console.log(`after a lost context: ${shown(restored)}`);
-  if (!agrees(restored)) fail(`after the context was lost and restored the spinner looks otherwise (${shown(restored)})`);
+  console.log(`after a lost context: ${shownDifference(restored)}`);
+  if (!spinnersAgree(restored)) fail(`after the context was lost and restored the spinner looks otherwise (${shownDifference(restored)})`);
   if (problems.length) fail("the page's console:\n  " + problems.join("\n  "));
 });

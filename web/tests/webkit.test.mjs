@@ -8,7 +8,7 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fail, serve, patience, meanBrightness, differenceInside, spinnerMiddle } from "./browser.mjs";
+import { fail, serve, patience, meanBrightness, differenceInside, spinnerMiddle, spinnersAgree, shownDifference } from "./browser.mjs";
 import { launchWebKit } from "./webkit.mjs";
 
 const root = path.resolve(process.argv[2] || "build/web");
@@ -179,9 +179,8 @@ try {
     await click("menuPageHandler.guestClick");  // PLAY
     await waitScene("InGame");
     const d = differenceInside(await restingSpinner(), onCpu, spinnerMiddle, view);
-    if (!(d.mean < 5 && d.far < 0.05))
-      throw new Error(`in WebKit the spinner drawn on the GPU does not look as the processor draws it ` +
-                      `(mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % of pixels far off)`);
+    if (!spinnersAgree(d))
+      throw new Error(`in WebKit the spinner drawn on the GPU does not look as the processor draws it (${shownDifference(d)})`);
     await swipe(550, 900, 550, 400, 6);  // a clockwise throw down the right half
     await waitButton("ResultPage.collect");
     const spins = Number(await label("ResultPage.currentSpinsTxt"));
@@ -197,7 +196,7 @@ try {
     if (kept.status !== 0 || kept.output !== `STORECOINS = ${spins}\n`)
       throw new Error(`after a throw of ${spins} spins the saves hold: ${JSON.stringify(kept)}`);
     console.log(`a throw of ${spins} spins played, collected and kept (splash brightness ${splash.toFixed(3)}, game ${ingame.toFixed(3)}; ` +
-                `the spinner on the GPU against the processor's: mean ${d.mean.toFixed(2)}, ${(100 * d.far).toFixed(2)} % far off)`);
+                `the spinner on the GPU against the processor's: ${shownDifference(d)})`);
   });
   await end(0);
 } catch (e) {
